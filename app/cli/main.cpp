@@ -1,0 +1,8 @@
+#include <iostream>
+
+#include "headless/cli.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    return bloom::cli::Main(bloom::cli::Args(argv + 1, argv + argc), std::cout, std::cerr);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Input state, sampled once per frame from the events the back end queued.
+// Pointer positions are window pixels with the origin at the top-left corner.
+
+#include <array>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+enum class Key { Back, Space, W, L, U, LeftControl, Count };
+
+class Input {
+public:
+    // Back ends (SDL, the scenario runner, tests) queue events between frames.
+    void QueuePointerDown(Vec2 pos) { queue_.push_back({Ev::Down, pos, {}}); }
+    void QueuePointerMove(Vec2 pos) { queue_.push_back({Ev::Move, pos, {}}); }
+    void QueuePointerUp(Vec2 pos) { queue_.push_back({Ev::Up, pos, {}}); }
+    void QueueKey(Key k, bool down) { queue_.push_back({down ? Ev::KeyDown : Ev::KeyUp, {}, k}); }
+
+    /// Applies the queued events: the start of the frame's input step.
+    void BeginFrame();
+
+    bool GetMouseButton() const { return held_; }
+    bool GetMouseButtonDown() const { return pressed_; }
+    bool GetMouseButtonUp() const { return released_; }
+    Vec2 mousePosition() const { return pos_; }
+    bool GetKey(Key k) const { return keys_[Index(k)]; }
+    bool GetKeyDown(Key k) const { return keysDown_[Index(k)]; }
+    bool GetKeyUp(Key k) const { return keysUp_[Index(k)]; }
+
+private:
+    enum class Ev { Down, Move, Up, KeyDown, KeyUp };
+    struct Event {
+        Ev type;
+        Vec2 pos;
+        Key key;
+    };
+    static size_t Index(Key k) { return static_cast<size_t>(k); }
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+
+    std::vector<Event> queue_;
+    Vec2 pos_{};
+    bool held_ = false, pressed_ = false, released_ = false;
+    std::array<bool, kKeys> keys_{}, keysDown_{}, keysUp_{};
+};
+
+}  // namespace engine

@@ -1,0 +1,260 @@
+#pragma once
+// The object tree: named objects with a transform, activation, tag, layer and components,
+// plus checked weak references that read as "gone" once a destroy has taken effect.
+
+#include <cassert>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+class World;
+class GameObject;
+class Component;
+class Routine;
+template <class T>
+class Ref;
+
+/// Base of everything that can be destroyed: owns the lifetime token that `Ref` watches.
+class Object {
+public:
+    Object() : token_(std::make_shared<char>(0)) {}
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+private:
+    template <class T>
+    friend class Ref;
+    std::shared_ptr<char> token_;
+};
+
+/// A checked, non-owning reference. Reads as null once the object is really destroyed
+/// (at the end of the frame in which Destroy was called), never dangles.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : ptr_(p) {
+        if (p) token_ = static_cast<const Object*>(p)->token_;
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+
+    T* get() const { return token_.expired() ? nullptr : ptr_; }
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const {
+        T* p = get();
+        assert(p && "dereferencing a destroyed object");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    void reset() {
+        ptr_ = nullptr;
+        token_.reset();
+    }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<char> token_;
+};
+
+/// Position, scale and rotation (degrees about the viewing axis) relative to the parent.
+class Transform {
+public:
+    Vec3 localPosition{};
+    Vec3 localScale{1, 1, 1};
+    float localRotation = 0;  // degrees, counter-clockwise about z
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform* parent() const;
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    void SetParent(GameObject* parent, bool worldPositionStays = true);
+
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    float rotation() const;
+    void SetRotation(float worldDegrees);
+    Vec3 lossyScale() const;
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+    int childCount() const;
+    Transform* GetChild(int index) const;
+    /// Child by path of names separated by '/', inactive children included.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+
+private:
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+};
+
+/// A named node of the scene tree. Owned by its parent (scene roots by the world).
+class GameObject final : public Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    World& world() const { return *world_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool destroyPending() const { return destroyPending_; }
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        AttachComponent(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    /// Calls the operation `name` on every component that binds it. Returns whether any did.
+    bool SendMessage(std::string_view name, const std::vector<std::string>& args = {});
+    /// Like SendMessage, on this object and then on every descendant.
+    bool BroadcastMessage(std::string_view name, const std::vector<std::string>& args = {});
+
+    /// Path of names from the scene root, e.g. "CanvasGlobal/MenuPause/Image".
+    std::string Path() const;
+
+private:
+    friend class Transform;
+    friend class World;
+    friend class Component;
+    void AttachComponent(std::unique_ptr<Component> c);
+    void SetActiveInHierarchy(bool active);
+    void RemoveChild(GameObject* child, std::unique_ptr<GameObject>& out);
+
+    World* world_;
+    GameObject* parent_ = nullptr;
+    Transform transform_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyPending_ = false;
+};
+
+/// Behaviour attached to an object. Hooks run in the frame order documented in World.
+class Component : public Object {
+public:
+    using Args = std::vector<std::string>;
+    using Operation = std::function<void(const Args&)>;
+
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const { return owner_->transform(); }
+    World& world() const { return owner_->world(); }
+    const std::string& name() const { return owner_->name; }
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+    bool destroyPending() const { return destroyPending_ || owner_->destroyPending(); }
+
+    template <class T>
+    T* GetComponent() const {
+        return owner_->GetComponent<T>();
+    }
+
+    // Routines: owned by this component; they end when it is destroyed or its object is
+    // deactivated. Starting one runs it at once up to its first wait.
+    uint64_t StartCoroutine(Routine routine, std::string name = {});
+    void StopCoroutine(uint64_t id);
+    void StopCoroutine(std::string_view name);
+    void StopAllCoroutines();
+    bool IsRunning(uint64_t id) const;
+
+    /// Named operations: what buttons, animation events, tween completions and the
+    /// command line's `invoke` call.
+    void Bind(std::string name, Operation op);
+    void Bind(std::string name, std::function<void()> op);
+    bool HasOperation(std::string_view name) const;
+    bool Invoke(std::string_view name, const Args& args = {});
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* owner_ = nullptr;
+    std::vector<std::pair<std::string, Operation>> operations_;
+    uint64_t createdFrame_ = 0;
+    size_t worldIndex_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
+    bool destroyPending_ = false;
+    bool destroyed_ = false;
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& c : children_)
+        if (auto* t = c->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto& c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+}  // namespace engine

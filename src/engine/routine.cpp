@@ -1,0 +1,183 @@
+#include "engine/routine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/clock.h"
+#include "engine/object.h"
+
+namespace engine {
+
+namespace detail {
+void SetWait(Routine::Handle h, WaitKind kind, double amount, std::function<bool()> pred) {
+    RoutineState* s = h.promise().state;
+    assert(s && "a routine waited without being started by a component");
+    const Clock& c = s->scheduler->clock();
+    s->leaf = h;
+    s->wait = kind;
+    s->setFrame = c.frameCount;
+    s->setFixed = c.fixedStepCount;
+    s->setInEndOfFrame = s->scheduler->inEndOfFrame();
+    s->predicate = std::move(pred);
+    if (kind == WaitKind::Seconds) s->until = c.time + amount;
+    if (kind == WaitKind::RealSeconds) s->until = c.unscaledTime + amount;
+}
+}  // namespace detail
+
+Scheduler::~Scheduler() { StopEverything(); }
+
+uint64_t Scheduler::Start(Component* owner, Routine routine, std::string name) {
+    if (!routine.valid()) return 0;
+    auto state = std::make_unique<RoutineState>();
+    RoutineState& s = *state;
+    s.id = nextId_++;
+    s.name = std::move(name);
+    s.owner = owner;
+    s.scheduler = this;
+    auto h = routine.Release();
+    h.promise().state = &s;
+    s.root = h;
+    s.leaf = h;
+    states_.push_back(std::move(state));
+    uint64_t id = s.id;
+    Run(s);
+    return id;
+}
+
+void Scheduler::Run(RoutineState& s) {
+    s.wait = WaitKind::None;
+    s.predicate = nullptr;
+    s.running = true;
+    ++depth_;
+    try {
+        s.leaf.resume();
+    } catch (...) {
+        --depth_;
+        s.running = false;
+        s.done = true;
+        Finish(s);
+        throw;
+    }
+    --depth_;
+    s.running = false;
+    if (s.done || s.stopped) Finish(s);
+}
+
+void Scheduler::Finish(RoutineState& s) {
+    // Destroying the root frame destroys the children it awaits (they live in its frame).
+    if (s.root) {
+        auto root = std::exchange(s.root, {});
+        s.leaf = {};
+        root.destroy();
+    }
+    s.done = true;
+    s.predicate = nullptr;
+    dirty_ = true;
+}
+
+void Scheduler::Stop(uint64_t id) {
+    for (auto& s : states_) {
+        if (s->id != id || s->done) continue;
+        s->stopped = true;
+        if (!s->running) Finish(*s);
+        return;
+    }
+}
+
+void Scheduler::StopNamed(const Component* owner, std::string_view name) {
+    for (auto& s : states_) {
+        if (s->owner != owner || s->done || s->name != name) continue;
+        s->stopped = true;
+        if (!s->running) Finish(*s);
+    }
+}
+
+void Scheduler::StopAll(const Component* owner) {
+    for (auto& s : states_) {
+        if (s->owner != owner || s->done) continue;
+        s->stopped = true;
+        if (!s->running) Finish(*s);
+    }
+}
+
+void Scheduler::StopEverything() {
+    for (auto& s : states_) {
+        if (s->done) continue;
+        s->stopped = true;
+        if (!s->running) Finish(*s);
+    }
+    if (depth_ == 0) Compact();
+}
+
+bool Scheduler::IsRunning(uint64_t id) const {
+    for (auto& s : states_)
+        if (s->id == id) return !s->done && !s->stopped;
+    return false;
+}
+
+size_t Scheduler::Count() const {
+    return std::count_if(states_.begin(), states_.end(),
+                         [](auto& s) { return !s->done && !s->stopped; });
+}
+
+bool Scheduler::Ready(const RoutineState& s, Phase phase) const {
+    const Clock& c = clock_;
+    switch (s.wait) {
+        case WaitKind::Frame:
+            return phase == Phase::Frame && c.frameCount > s.setFrame;
+        case WaitKind::Seconds:
+            return phase == Phase::Frame && c.frameCount > s.setFrame &&
+                   c.time + Clock::kEpsilon >= s.until;
+        case WaitKind::RealSeconds:
+            return phase == Phase::Frame && c.frameCount > s.setFrame &&
+                   c.unscaledTime + Clock::kEpsilon >= s.until;
+        case WaitKind::Until:
+            return phase == Phase::Frame && c.frameCount > s.setFrame && s.predicate &&
+                   s.predicate();
+        case WaitKind::FixedStep:
+            return phase == Phase::FixedStep && c.fixedStepCount > s.setFixed;
+        case WaitKind::EndOfFrame:
+            return phase == Phase::EndOfFrame &&
+                   (c.frameCount > s.setFrame || !s.setInEndOfFrame);
+        case WaitKind::None:
+        case WaitKind::Child:
+            return false;
+    }
+    return false;
+}
+
+void Scheduler::Resume(Phase phase) {
+    inEndOfFrame_ = phase == Phase::EndOfFrame;
+    // Routines started during this pass have already run to their first wait; they are
+    // appended and looked at only if their wait allows it (never the same frame).
+    for (size_t i = 0; i < states_.size(); ++i) {
+        RoutineState& s = *states_[i];
+        if (s.done || s.stopped || s.running) continue;
+        if (Ready(s, phase)) Run(*states_[i]);
+    }
+    inEndOfFrame_ = false;
+    if (dirty_ && depth_ == 0) Compact();
+}
+
+void Scheduler::Compact() {
+    std::erase_if(states_, [](auto& s) { return s->done && !s->running; });
+    dirty_ = false;
+}
+
+std::vector<RoutineInfo> Scheduler::Running() const {
+    static const char* kWaitNames[] = {"nothing",       "next frame",     "seconds",
+                                       "real seconds",  "next fixed step", "end of frame",
+                                       "a condition",   "a child routine"};
+    std::vector<RoutineInfo> out;
+    for (auto& s : states_) {
+        if (s->done || s->stopped) continue;
+        std::string owner = s->owner ? s->owner->gameObject().Path() : std::string("(world)");
+        std::string wait = kWaitNames[static_cast<int>(s->wait)];
+        if (s->wait == WaitKind::Seconds || s->wait == WaitKind::RealSeconds)
+            wait += " until " + std::to_string(s->until);
+        out.push_back({s->id, s->name.empty() ? "(unnamed)" : s->name, owner, wait});
+    }
+    return out;
+}
+
+}  // namespace engine

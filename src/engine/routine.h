@@ -1,0 +1,212 @@
+#pragma once
+// Resumable routines on C++20 coroutines.
+//
+//   engine::Routine Blink(SpriteRenderer& s) {
+//       for (;;) { s.color.a = 0; co_await engine::Seconds(0.3f); s.color.a = 1;
+//                  co_await engine::NextFrame(); }
+//   }
+//   uint64_t id = component.StartCoroutine(Blink(sprite), "Blink");
+//
+// A routine is owned by the component that started it. Which waits respect the time scale:
+//
+//   wait                 | resumes                                    | at timeScale 0
+//   ---------------------|--------------------------------------------|----------------
+//   NextFrame()          | in the next frame, after Update            | goes on
+//   Seconds(s)           | first frame with scaled time >= start + s  | stands still
+//   RealSeconds(s)       | first frame with unscaled time >= start + s| goes on
+//   NextFixedStep()      | after the next fixed step's FixedUpdate    | stands still
+//   EndOfFrame()         | after drawing, this frame                  | goes on
+//   Until(pred)          | first frame (after Update) where pred holds| goes on
+//   co_await Routine     | when the awaited routine ends              | as its own waits
+//
+// No wait set during a frame completes in that same frame's routine phase, except
+// EndOfFrame and Until when its condition already holds (then there is no wait at all).
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Component;
+struct Clock;
+class Scheduler;
+
+enum class WaitKind { None, Frame, Seconds, RealSeconds, FixedStep, EndOfFrame, Until, Child };
+
+/// The bookkeeping of one started routine (and the child routines it awaits).
+struct RoutineState {
+    uint64_t id = 0;
+    std::string name;
+    Component* owner = nullptr;
+    Scheduler* scheduler = nullptr;
+    std::coroutine_handle<> root;
+    std::coroutine_handle<> leaf;  // the innermost routine, the one that set the wait
+    WaitKind wait = WaitKind::None;
+    double until = 0;
+    uint64_t setFrame = 0;
+    uint64_t setFixed = 0;
+    bool setInEndOfFrame = false;
+    std::function<bool()> predicate;
+    bool done = false;
+    bool stopped = false;
+    bool running = false;
+};
+
+class [[nodiscard]] Routine {
+public:
+    struct promise_type {
+        RoutineState* state = nullptr;
+        std::coroutine_handle<> continuation;
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(
+                std::coroutine_handle<promise_type> h) noexcept {
+                auto& p = h.promise();
+                if (p.continuation) return p.continuation;
+                if (p.state) p.state->done = true;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { throw; }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+
+    bool valid() const { return bool(handle_); }
+    Handle Release() { return std::exchange(handle_, {}); }
+
+    // Awaiting a routine runs it as a child of the awaiting one, at once.
+    bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+    std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+        handle_.promise().state = parent.promise().state;
+        handle_.promise().continuation = parent;
+        return handle_;
+    }
+    void await_resume() const noexcept {}
+
+private:
+    Handle handle_;
+};
+
+namespace detail {
+void SetWait(Routine::Handle h, WaitKind kind, double amount, std::function<bool()> pred = {});
+}
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::SetWait(h, WaitKind::Frame, 0); }
+    void await_resume() const noexcept {}
+};
+struct Seconds {
+    float seconds;
+    explicit Seconds(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::SetWait(h, WaitKind::Seconds, seconds); }
+    void await_resume() const noexcept {}
+};
+struct RealSeconds {
+    float seconds;
+    explicit RealSeconds(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const {
+        detail::SetWait(h, WaitKind::RealSeconds, seconds);
+    }
+    void await_resume() const noexcept {}
+};
+struct NextFixedStep {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::SetWait(h, WaitKind::FixedStep, 0); }
+    void await_resume() const noexcept {}
+};
+struct EndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::SetWait(h, WaitKind::EndOfFrame, 0); }
+    void await_resume() const noexcept {}
+};
+struct Until {
+    std::function<bool()> predicate;
+    explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
+    bool await_ready() const { return predicate(); }
+    void await_suspend(Routine::Handle h) const {
+        detail::SetWait(h, WaitKind::Until, 0, predicate);
+    }
+    void await_resume() const noexcept {}
+};
+/// Waits while `pred` holds (the mirror of Until).
+inline Until While(std::function<bool()> pred) {
+    return Until([p = std::move(pred)] { return !p(); });
+}
+
+/// Description of one running routine, for debugging stuck sequences.
+struct RoutineInfo {
+    uint64_t id;
+    std::string name;
+    std::string owner;
+    std::string waitingOn;
+};
+
+/// Runs the routines of one world. Phases are driven by World::Step.
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock) : clock_(clock) {}
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    uint64_t Start(Component* owner, Routine routine, std::string name = {});
+    void Stop(uint64_t id);
+    void StopNamed(const Component* owner, std::string_view name);
+    void StopAll(const Component* owner);
+    void StopEverything();
+    bool IsRunning(uint64_t id) const;
+    size_t Count() const;
+    std::vector<RoutineInfo> Running() const;
+
+    enum class Phase { Frame, FixedStep, EndOfFrame };
+    void Resume(Phase phase);
+    bool inEndOfFrame() const { return inEndOfFrame_; }
+    const Clock& clock() const { return clock_; }
+
+private:
+    void Run(RoutineState& s);
+    void Finish(RoutineState& s);
+    void Compact();
+    bool Ready(const RoutineState& s, Phase phase) const;
+
+    const Clock& clock_;
+    std::vector<std::unique_ptr<RoutineState>> states_;
+    uint64_t nextId_ = 1;
+    bool inEndOfFrame_ = false;
+    int depth_ = 0;
+    bool dirty_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "headless/cli.h"
+
+#include <functional>
+#include <string_view>
+
+namespace bloom::cli {
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    std::string_view summary;
+    std::function<int(const Args&, std::ostream&, std::ostream&)> run;
+};
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"levels", "levels [--json] FILE...",
+         "check level files and print what each one sets", Levels},
+    };
+    return commands;
+}
+
+void PrintHelp(std::ostream& out) {
+    out << "usage: bloomchain-cli <command> [options]\n\n"
+           "The headless Bloomchain tool: checks levels, replays scripted sessions and\n"
+           "measures how hard levels are, with the same rules as the game.\n\ncommands:\n";
+    for (const Command& c : Commands()) {
+        out << "  " << c.usage << "\n      " << c.summary << "\n";
+    }
+    out << "\n  --help       this text\n  --version    the tool's version\n\n"
+           "Exit status: 0 success, 1 a level or scenario failed, 2 wrong usage.\n";
+}
+
+}  // namespace
+
+int Main(const Args& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        PrintHelp(err);
+        return 2;
+    }
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        PrintHelp(out);
+        return 0;
+    }
+    if (first == "--version") {
+        out << "bloomchain-cli " << BLOOM_VERSION << "\n";
+        return 0;
+    }
+    for (const Command& c : Commands()) {
+        if (c.name == first) return c.run(Args(args.begin() + 1, args.end()), out, err);
+    }
+    err << "bloomchain-cli: error: unknown command '" << first
+        << "' (see bloomchain-cli --help)\n";
+    return 2;
+}
+
+}  // namespace bloom::cli

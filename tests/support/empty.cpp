@@ -1,0 +1,1 @@
+// Keeps the support library valid while it has no other sources.
