@@ -1,0 +1,97 @@
+#pragma once
+// The device as the game sees it: local clock, network, notifications, dialogs, links,
+// image downloads and quitting. The desktop has real adapters; tests use FakeDevice.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// A local calendar date and time of day, without a time zone.
+struct LocalDateTime {
+    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+
+    /// 1 for January 1st.
+    int DayOfYear() const;
+    /// Seconds since 0001-01-01 00:00:00 (proleptic Gregorian calendar).
+    int64_t ToSeconds() const;
+    static LocalDateTime FromSeconds(int64_t seconds);
+    /// Ticks of 100 nanoseconds since 0001-01-01.
+    int64_t Ticks() const { return ToSeconds() * 10'000'000; }
+    LocalDateTime AddSeconds(int64_t s) const { return FromSeconds(ToSeconds() + s); }
+    /// "YYYY-MM-DDTHH:MM:SS".
+    std::string ToIso() const;
+    /// Accepts "YYYY-MM-DDTHH:MM:SS" (or a blank instead of 'T'); nothing on malformed text.
+    static std::optional<LocalDateTime> ParseIso(const std::string& text);
+    bool operator==(const LocalDateTime&) const = default;
+};
+
+struct Notification {
+    int delaySeconds;
+    std::string title;
+    std::string text;
+};
+
+struct DialogRecord {
+    std::string title;
+    std::string text;
+};
+
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual LocalDateTime Now() const = 0;
+    virtual bool IsOnline() const = 0;
+    virtual void ScheduleNotification(const Notification& n) = 0;
+    virtual void CancelAllNotifications() = 0;
+    virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+    /// Two-button dialog; `done(true)` for the first button.
+    virtual void ShowDialog(const std::string& title, const std::string& text,
+                            const std::string& yes, const std::string& no,
+                            std::function<void(bool)> done) = 0;
+    virtual void OpenLink(const std::string& url) = 0;
+    /// Calls `done` later on the main thread with the bytes, or nothing on failure.
+    virtual void DownloadImage(const std::string& url,
+                               std::function<void(std::optional<std::string>)> done) = 0;
+    virtual void Quit() = 0;
+};
+
+/// A device whose clock, network and answers the test sets; it records what it was asked.
+class FakeDevice : public Device {
+public:
+    LocalDateTime Now() const override { return now; }
+    bool IsOnline() const override { return online; }
+    void ScheduleNotification(const Notification& n) override { notifications.push_back(n); }
+    void CancelAllNotifications() override { notifications.clear(); }
+    void ShowMessage(const std::string& title, const std::string& text) override {
+        dialogs.push_back({title, text});
+    }
+    void ShowDialog(const std::string& title, const std::string& text, const std::string&,
+                    const std::string&, std::function<void(bool)> done) override {
+        dialogs.push_back({title, text});
+        if (done) done(dialogAnswer);
+    }
+    void OpenLink(const std::string& url) override { links.push_back(url); }
+    void DownloadImage(const std::string& url,
+                       std::function<void(std::optional<std::string>)> done) override {
+        downloads.push_back(url);
+        if (done) done(std::nullopt);
+    }
+    void Quit() override { quitRequested = true; }
+
+    void Advance(int64_t seconds) { now = now.AddSeconds(seconds); }
+
+    LocalDateTime now{2026, 1, 1, 12, 0, 0};
+    bool online = false;
+    bool dialogAnswer = true;
+    bool quitRequested = false;
+    std::vector<Notification> notifications;
+    std::vector<DialogRecord> dialogs;
+    std::vector<std::string> links;
+    std::vector<std::string> downloads;
+};
+
+}  // namespace engine

@@ -1,0 +1,339 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+namespace engine {
+
+World::World(uint64_t seed)
+    : random_(seed),
+      store_(std::make_unique<MemoryStore>()),
+      audio_(std::make_unique<NullAudio>()),
+      device_(std::make_unique<FakeDevice>()),
+      root_(std::make_unique<GameObject>(*this, "")) {
+    root_->activeInHierarchy_ = true;
+}
+
+World::~World() { Clear(); }
+
+void World::Clear() {
+    scheduler_.StopEverything();
+    // Let every component see its end while all objects still exist, then free the tree.
+    TearDown(*root_);
+    scheduler_.StopEverything();
+    root_->children_.clear();
+    root_->components_.clear();
+    components_.clear();
+    pendingAwake_.clear();
+    destroyQueue_.clear();
+}
+
+// --- objects ---------------------------------------------------------------------------
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    GameObject* p = parent ? parent : root_.get();
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *obj;
+    ref.parent_ = p;
+    ref.activeInHierarchy_ = p->activeInHierarchy_;
+    p->children_.push_back(std::move(obj));
+    return ref;
+}
+
+GameObject& World::Build(const std::function<GameObject&(World&)>& build) {
+    ++building_;
+    GameObject* made = nullptr;
+    try {
+        made = &build(*this);
+    } catch (...) {
+        --building_;
+        throw;
+    }
+    if (--building_ == 0) {
+        auto pending = std::move(pendingAwake_);
+        pendingAwake_.clear();
+        for (Component* c : pending) {
+            if (!c->destroyed_ && !c->awoken_ && c->owner_->activeInHierarchy()) Awaken(c);
+        }
+    }
+    return *made;
+}
+
+GameObject* World::Instantiate(const std::string& path, Vec3 position, GameObject* parent) {
+    const Resources::Factory* factory = resources_.FindTemplate(path);
+    if (!factory) return nullptr;
+    Resources::Factory f = *factory;  // the factory may register templates itself
+    GameObject& made = Build([&](World& w) -> GameObject& {
+        GameObject& g = f(w);
+        if (parent) g.transform().SetParent(parent, false);
+        g.transform().SetPosition(position);
+        return g;
+    });
+    return &made;
+}
+
+void World::Register(Component* c) {
+    c->createdFrame_ = clock_.frameCount;
+    c->worldIndex_ = components_.size();
+    components_.push_back(c);
+    if (building_ > 0) {
+        pendingAwake_.push_back(c);
+    } else if (c->owner_->activeInHierarchy()) {
+        Awaken(c);
+    }
+}
+
+void World::Awaken(Component* c) {
+    c->awoken_ = true;
+    c->Awake();
+    if (!c->destroyed_ && c->enabled_ && c->owner_->activeInHierarchy()) DeliverEnable(c);
+}
+
+void World::DeliverEnable(Component* c) {
+    if (c->enabledCalled_ || c->destroyed_) return;
+    c->enabledCalled_ = true;
+    c->OnEnable();
+}
+
+void World::DeliverDisable(Component* c) {
+    if (!c->enabledCalled_) return;
+    c->enabledCalled_ = false;
+    c->OnDisable();
+}
+
+void World::Destroy(GameObject* object, float delay) {
+    if (!object || object == root_.get()) return;
+    if (delay > 0) {
+        destroyQueue_.push_back({object, nullptr, clock_.time + delay});
+        return;
+    }
+    if (object->destroyPending_) return;
+    object->destroyPending_ = true;
+    destroyQueue_.push_back({object, nullptr, -1});
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->destroyPending_) return;
+    component->destroyPending_ = true;
+    destroyQueue_.push_back({nullptr, component, -1});
+}
+
+void World::TearDown(GameObject& object) {
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component* c = object.components_[i].get();
+        if (c->destroyed_) continue;
+        DeliverDisable(c);
+        if (c->awoken_) c->OnDestroy();
+        c->destroyed_ = true;
+        scheduler_.StopAll(c);
+        if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
+            components_[c->worldIndex_] = nullptr;
+            componentsDirty_ = true;
+        }
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) TearDown(*object.children_[i]);
+}
+
+void World::DestroyNow(GameObject* object) {
+    TearDown(*object);
+    std::unique_ptr<GameObject> holder;
+    if (object->parent_) object->parent_->RemoveChild(object, holder);
+    // `holder` frees the subtree here; references to it now read as gone.
+}
+
+void World::DestroyComponentNow(Component* c) {
+    if (c->destroyed_) return;
+    DeliverDisable(c);
+    if (c->awoken_) c->OnDestroy();
+    c->destroyed_ = true;
+    scheduler_.StopAll(c);
+    if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
+        components_[c->worldIndex_] = nullptr;
+        componentsDirty_ = true;
+    }
+    auto& list = c->owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void World::ProcessDestroys() {
+    // OnDestroy hooks may destroy more: keep going until nothing due is left.
+    for (int round = 0; round < 64 && !destroyQueue_.empty(); ++round) {
+        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy> later;
+        for (auto& d : destroyQueue_) {
+            if (d.at < 0 || d.at <= clock_.time + Clock::kEpsilon)
+                due.push_back(std::move(d));
+            else
+                later.push_back(std::move(d));
+        }
+        destroyQueue_ = std::move(later);
+        if (due.empty()) break;
+        for (auto& d : due) {
+            if (GameObject* o = d.object.get()) {
+                o->destroyPending_ = true;
+                DestroyNow(o);
+            } else if (Component* c = d.component.get()) {
+                DestroyComponentNow(c);
+            }
+        }
+    }
+}
+
+void World::CompactComponents() {
+    if (!componentsDirty_) return;
+    size_t w = 0;
+    for (size_t r = 0; r < components_.size(); ++r) {
+        if (Component* c = components_[r]) {
+            c->worldIndex_ = w;
+            components_[w++] = c;
+        }
+    }
+    components_.resize(w);
+    componentsDirty_ = false;
+}
+
+GameObject* World::FindImpl(std::string_view nameOrPath, bool includeInactive) const {
+    if (nameOrPath.empty()) return nullptr;
+    if (nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
+    size_t slash = nameOrPath.find('/');
+    if (slash != std::string_view::npos) {
+        std::string_view first = nameOrPath.substr(0, slash);
+        for (auto& top : root_->children_) {
+            if (top->name != first) continue;
+            if (Transform* t = top->transform().Find(nameOrPath.substr(slash + 1))) {
+                GameObject& g = t->gameObject();
+                if (includeInactive || g.activeInHierarchy()) return &g;
+            }
+        }
+        return nullptr;
+    }
+    // Depth-first in tree order.
+    std::vector<const GameObject*> stack;
+    for (auto it = root_->children_.rbegin(); it != root_->children_.rend(); ++it)
+        stack.push_back(it->get());
+    while (!stack.empty()) {
+        const GameObject* g = stack.back();
+        stack.pop_back();
+        if (!includeInactive && !g->activeInHierarchy()) continue;
+        if (g->name == nameOrPath) return const_cast<GameObject*>(g);
+        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const { return FindImpl(nameOrPath, false); }
+
+GameObject* World::FindIncludingInactive(std::string_view nameOrPath) const {
+    return FindImpl(nameOrPath, true);
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    auto all = FindGameObjectsWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    std::vector<const GameObject*> stack{root_.get()};
+    while (!stack.empty()) {
+        const GameObject* g = stack.back();
+        stack.pop_back();
+        if (!g->activeInHierarchy()) continue;
+        if (g != root_.get() && g->tag == tag) out.push_back(const_cast<GameObject*>(g));
+        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return out;
+}
+
+// --- stepping --------------------------------------------------------------------------
+
+void World::Step(float dt) {
+    dt = std::clamp(dt, 0.0f, clock_.maximumDeltaTime);
+    Clock& c = clock_;
+    ++c.frameCount;
+    c.unscaledDeltaTime = dt;
+    c.deltaTime = dt * c.timeScale;
+    c.unscaledTime += dt;
+    c.time += c.deltaTime;
+
+    // 1. Start of components created in earlier frames.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* comp = components_[i];
+        if (!comp || comp->started_ || comp->createdFrame_ >= c.frameCount) continue;
+        if (!comp->awoken_ || !comp->isActiveAndEnabled()) continue;
+        comp->started_ = true;
+        comp->Start();
+    }
+
+    // 2. Fixed steps.
+    c.fixedAccumulator += c.deltaTime;
+    const float frameDelta = c.deltaTime;
+    int steps = 0;
+    constexpr int kMaxFixedSteps = 8;
+    while (c.fixedAccumulator + Clock::kEpsilon >= Clock::fixedDeltaTime && steps < kMaxFixedSteps) {
+        c.fixedAccumulator -= Clock::fixedDeltaTime;
+        c.fixedTime += Clock::fixedDeltaTime;
+        ++c.fixedStepCount;
+        ++steps;
+        c.deltaTime = Clock::fixedDeltaTime;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* comp = components_[i];
+            if (comp && comp->started_ && comp->isActiveAndEnabled()) comp->FixedUpdate();
+        }
+        physics_.Step(Clock::fixedDeltaTime);
+        scheduler_.Resume(Scheduler::Phase::FixedStep);
+    }
+    if (steps == kMaxFixedSteps) c.fixedAccumulator = std::min<double>(c.fixedAccumulator, 0);
+    if (c.fixedAccumulator < 0) c.fixedAccumulator = std::max<double>(c.fixedAccumulator, -1e-3);
+    c.deltaTime = frameDelta;
+
+    // 3. Input.
+    input_.BeginFrame();
+
+    // 4. Update.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* comp = components_[i];
+        if (comp && comp->started_ && comp->isActiveAndEnabled()) comp->Update();
+    }
+
+    // 5. Routines waiting for a frame, seconds or a condition.
+    scheduler_.Resume(Scheduler::Phase::Frame);
+
+    // 6. LateUpdate.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* comp = components_[i];
+        if (comp && comp->started_ && comp->isActiveAndEnabled()) comp->LateUpdate();
+    }
+
+    // 7. Drawing.
+    if (render_) render_();
+
+    // 8. End of frame.
+    scheduler_.Resume(Scheduler::Phase::EndOfFrame);
+
+    // 9. Destroys.
+    ProcessDestroys();
+    CompactComponents();
+}
+
+void World::StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Step();
+}
+
+void World::StepSeconds(float seconds) {
+    int frames = static_cast<int>(seconds / kHeadlessFrame + 0.5f);
+    StepFrames(frames);
+}
+
+bool World::RunUntil(const std::function<bool()>& done, float maxSeconds) {
+    int maxFrames = static_cast<int>(maxSeconds / kHeadlessFrame + 0.5f);
+    for (int i = 0; i < maxFrames; ++i) {
+        Step();
+        if (done()) return true;
+    }
+    return done();
+}
+
+}  // namespace engine

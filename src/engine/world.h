@@ -1,0 +1,152 @@
+#pragma once
+// A World bundles the object tree, clock, routines, generator, input, store, audio and
+// device. One call of Step is one frame, in this order:
+//
+//   1. Start of every component created in an earlier frame that has not started yet
+//   2. fixed steps (zero or more, 0.02 s of scaled time each): FixedUpdate, physics,
+//      routines waiting for a fixed step
+//   3. input sampling
+//   4. Update of every active, enabled component (creation order)
+//   5. routines waiting for a frame, for seconds or for a condition
+//   6. LateUpdate
+//   7. drawing (the render hook of the back end, if any)
+//   8. routines waiting for the end of the frame
+//   9. destroys: queued ones and delayed ones whose time has come
+//
+// Headless worlds step a fixed 1/60 s per frame without waiting on the wall clock.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/device.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/physics2d.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "engine/routine.h"
+#include "engine/store.h"
+
+namespace engine {
+
+class World {
+public:
+    static constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+    explicit World(uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- objects -------------------------------------------------------------------
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    /// Builds the registered template at `path`. Components added while a template is
+    /// built receive Awake/OnEnable only once the whole template is built, so factories
+    /// may configure them first. Nothing (nullptr) when no such template exists.
+    GameObject* Instantiate(const std::string& path, Vec3 position = {},
+                            GameObject* parent = nullptr);
+    /// Runs `build` as a template: the same deferred Awake as Instantiate.
+    GameObject& Build(const std::function<GameObject&(World&)>& build);
+    /// Takes effect at the end of the frame (or `delay` seconds of scaled time later).
+    void Destroy(GameObject* object, float delay = 0);
+    void Destroy(Component* component);
+    /// Destroys every object now (used when a world is torn down or restarted).
+    void Clear();
+
+    /// An active object by name, or by path of names from a scene root ("A/B/C").
+    GameObject* Find(std::string_view nameOrPath) const;
+    /// Like Find, inactive objects included.
+    GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        return root_->GetComponentInChildren<T>(includeInactive);
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        root_->GetComponentsInChildren<T>(out, includeInactive);
+        return out;
+    }
+    GameObject& sceneRoot() const { return *root_; }
+
+    // --- services ------------------------------------------------------------------
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    Physics2D& physics() { return physics_; }
+    Resources& resources() { return resources_; }
+    Store& store() { return *store_; }
+    AudioOutput& audio() { return *audio_; }
+    Device& device() { return *device_; }
+    void SetStore(std::unique_ptr<Store> s) { store_ = std::move(s); }
+    void SetAudio(std::unique_ptr<AudioOutput> a) { audio_ = std::move(a); }
+    void SetDevice(std::unique_ptr<Device> d) { device_ = std::move(d); }
+
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void SetScreenSize(int w, int h) {
+        screenWidth_ = w;
+        screenHeight_ = h;
+    }
+
+    // --- stepping ------------------------------------------------------------------
+    void Step(float dt = kHeadlessFrame);
+    void StepFrames(int frames);
+    void StepSeconds(float seconds);
+    /// Steps until `done` holds (checked after each frame) or `maxSeconds` of scaled
+    /// time pass (frames count as 1/60 s when the time scale is 0). Returns whether done.
+    bool RunUntil(const std::function<bool()>& done, float maxSeconds);
+    void SetRenderHook(std::function<void()> hook) { render_ = std::move(hook); }
+    /// Set to leave the application's loop (quit requested by the game).
+    bool quitRequested = false;
+
+    size_t componentCount() const { return components_.size(); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void Register(Component* c);
+    void Awaken(Component* c);
+    void DeliverEnable(Component* c);
+    void DeliverDisable(Component* c);
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* c);
+    void TearDown(GameObject& object);
+    void ProcessDestroys();
+    void CompactComponents();
+    GameObject* FindImpl(std::string_view nameOrPath, bool includeInactive) const;
+
+    Clock clock_;
+    Scheduler scheduler_{clock_};
+    Random random_;
+    Input input_;
+    Physics2D physics_;
+    Resources resources_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<GameObject> root_;
+    std::vector<Component*> components_;  // creation order; null slots compacted per frame
+    std::vector<Component*> pendingAwake_;
+    int building_ = 0;
+    bool componentsDirty_ = false;
+    struct PendingDestroy {
+        Ref<GameObject> object;
+        Ref<Component> component;
+        double at;
+    };
+    std::vector<PendingDestroy> destroyQueue_;
+    std::function<void()> render_;
+    int screenWidth_ = 1080, screenHeight_ = 1920;
+};
+
+}  // namespace engine
