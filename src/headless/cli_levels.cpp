@@ -1,0 +1,175 @@
+// `bloomchain-cli levels`: loads level files the way the game does and reports each one.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content/ingredients.h"
+#include "headless/cli.h"
+#include "headless/json.h"
+#include "level/level_loader.h"
+
+namespace bloom::cli {
+
+namespace {
+
+constexpr std::string_view kLevelsUsage =
+    "usage: bloomchain-cli levels [--json] FILE...\n"
+    "\n"
+    "Reads the files in order as consecutive levels of one run (a field that a file does\n"
+    "not set keeps the previous file's value) and prints one line per file:\n"
+    "  FILE: ok: GOAL COLSxROWS LIMIT AMOUNT      e.g.  a.txt: ok: BLOCKS 7x9 MOVES 25\n"
+    "A file that does not load prints, on standard error,\n"
+    "  FILE:LINE: error: REASON                   (LINE 0: the file could not be read)\n"
+    "and leaves the level as the previous file left it.\n"
+    "\n"
+    "  --json   one JSON object per file per line instead (errors still go to standard\n"
+    "           error as well): the fields read and derived, and grid[row][col] as the\n"
+    "           two digits of each cell; a failed file gives {\"file\", \"ok\": false,\n"
+    "           \"line\", \"error\"}\n"
+    "\n"
+    "Exit status: 0 every file loaded, 1 a file failed, 2 wrong usage.\n";
+
+Json LevelJson(const std::string& file, const LevelData& data) {
+    Json goals = Json::Array();
+    for (const CollectedIngredients& entry : data.ingrTarget) {
+        goals.Push(Json::Object()
+                       .Set("name", entry.name)
+                       .Set("count", entry.count)
+                       .Set("check", entry.check)
+                       .Set("sprite", entry.sprite));
+    }
+    Json collect = Json::Array();
+    for (const CollectItems item : data.collectItems) collect.Push(static_cast<int>(item));
+
+    Json grid = Json::Array();
+    const auto cols = static_cast<std::size_t>(data.maxCols);
+    for (std::size_t start = 0; start + cols <= data.levelSquaresFile.size(); start += cols) {
+        Json row = Json::Array();
+        for (std::size_t i = start; i < start + cols; ++i) {
+            const SquareBlocks& cell = data.levelSquaresFile[i];
+            const char digits[] = {static_cast<char>('0' + static_cast<int>(cell.block)),
+                                   static_cast<char>('0' + static_cast<int>(cell.obstacle))};
+            row.Push(std::string_view(digits, 2));
+        }
+        grid.Push(std::move(row));
+    }
+
+    return Json::Object()
+        .Set("file", file)
+        .Set("ok", true)
+        .Set("target", ToString(data.target))
+        .Set("maxCols", data.maxCols)
+        .Set("maxRows", data.maxRows)
+        .Set("limitType", ToString(data.limitType))
+        .Set("Limit", data.Limit)
+        .Set("colorLimit", data.colorLimit)
+        .Set("star1", data.star1)
+        .Set("star2", data.star2)
+        .Set("star3", data.star3)
+        .Set("ingrTarget", std::move(goals))
+        .Set("collectItems", std::move(collect))
+        .Set("cageHP", data.cageHP)
+        .Set("bombsCollect", data.bombsCollect)
+        .Set("bombTimer", data.bombTimer)
+        .Set("starsTargetCount", static_cast<int>(data.starsTargetCount))
+        .Set("targetBlocks", data.targetBlocks)
+        .Set("TargetCages", data.TargetCages)
+        .Set("NumIngredients", data.NumIngredients)
+        .Set("grid", std::move(grid));
+}
+
+/// The file's text, or an error for line 0.
+std::optional<std::string> ReadFile(const std::string& path, LoadError& error) {
+    error = LoadError{path, 0, ""};
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error.reason = "is a directory, not a level file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error.reason = std::filesystem::exists(path, ec) ? "cannot read the file" : "no such file";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error.reason = "cannot read the file";
+        return std::nullopt;
+    }
+    return std::move(text).str();
+}
+
+}  // namespace
+
+int Levels(const Args& args, std::ostream& out, std::ostream& err) {
+    bool json = false;
+    bool optionsDone = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--json") {
+            json = true;
+        } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
+            out << kLevelsUsage;
+            return 0;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "bloomchain-cli levels: error: unknown option '" << arg << "'\n" << kLevelsUsage;
+            return 2;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) {
+        err << "bloomchain-cli levels: error: no level files given\n" << kLevelsUsage;
+        return 2;
+    }
+
+    // One controller for the whole run, as the game keeps one across levels.
+    LevelData data;
+    bool anyFailed = false;
+    for (const std::string& file : files) {
+        LoadError error;
+        std::optional<std::string> text = ReadFile(file, error);
+        std::optional<LoadError> failure;
+        if (!text) {
+            failure = error;
+        } else {
+            // What the level start does before it reads a file; kept only if the file loads.
+            LevelData next = data;
+            next.collectItems.fill(CollectItems::None);
+            next.targetBlocks = 0;
+            next.TargetCages = 0;
+            next.TargetBombs = 0;
+            failure = ProcessGameDataFromString(next, *text, IngredientCatalogue(), file);
+            if (!failure) {
+                next.NumIngredients = static_cast<int>(next.ingrTarget.size());
+                data = std::move(next);
+            }
+        }
+
+        if (failure) {
+            anyFailed = true;
+            err << FormatLoadError(*failure) << "\n";
+            if (json) {
+                out << Json::Object()
+                           .Set("file", file)
+                           .Set("ok", false)
+                           .Set("line", failure->line)
+                           .Set("error", failure->reason)
+                           .Dump()
+                    << "\n";
+            }
+        } else if (json) {
+            out << LevelJson(file, data).Dump() << "\n";
+        } else {
+            out << file << ": ok: " << ToString(data.target) << " " << data.maxCols << "x"
+                << data.maxRows << " " << ToString(data.limitType) << " " << data.Limit << "\n";
+        }
+    }
+    return anyFailed ? 1 : 0;
+}
+
+}  // namespace bloom::cli
