@@ -1,0 +1,179 @@
+#pragma once
+// Keyframe animation: curves, clips with events, and the Animator that plays them.
+//
+//   AnimationClip clip{"appear", 1.0f};
+//   clip.SetCurve(AnimProperty::LocalPositionX, AnimationCurve{{0, 15}, {0.7f, -0.2f}, {0.8f, 0}});
+//   clip.AddEvent(1.0f, "EndAnimGamField");
+//   auto& anim = board.AddComponent<Animator>();
+//   anim.AddClip(std::move(clip));
+//   anim.Play("appear");
+//
+// Clips built at run time and clips added by a template factory behave the same.
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace engine {
+
+struct Keyframe {
+    float time = 0;
+    float value = 0;
+};
+
+/// A float over time. Linear between keys unless `smooth` (cubic Hermite with tangents
+/// taken from the neighbouring keys). Holds the first value before the first key and the
+/// last value after the last key; an empty curve reads 0.
+class AnimationCurve {
+  public:
+    std::vector<Keyframe> keys;  // kept sorted by time
+    bool smooth = false;
+
+    AnimationCurve() = default;
+    AnimationCurve(std::initializer_list<Keyframe> k);
+    static AnimationCurve Linear(float t0, float v0, float t1, float v1);
+    static AnimationCurve Constant(float t0, float t1, float value);
+
+    /// Inserts a key in time order (a key at an existing time replaces it).
+    void AddKey(float time, float value);
+    float Evaluate(float t) const;
+    /// Time of the last key (0 when empty).
+    float length() const { return keys.empty() ? 0 : keys.back().time; }
+};
+
+/// What a curve drives. Colour channels act on the object's SpriteRenderer, else on its
+/// UI Graphic (Image or Text).
+enum class AnimProperty {
+    LocalPositionX,
+    LocalPositionY,
+    LocalPositionZ,
+    LocalScaleX,
+    LocalScaleY,
+    LocalScaleZ,
+    Rotation,
+    ColorR,
+    ColorG,
+    ColorB,
+    ColorA
+};
+
+/// A named operation called on the animated object (SendMessage) when playback crosses
+/// `time`.
+struct AnimationEvent {
+    float time = 0;
+    std::string function;
+    std::vector<std::string> args;
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 0;  // seconds; SetCurve/AddEvent extend it to cover their keys
+    bool loop = false;
+    std::vector<std::pair<AnimProperty, AnimationCurve>> curves;
+    std::vector<AnimationEvent> events;  // kept sorted by time
+
+    AnimationClip() = default;
+    AnimationClip(std::string n, float len = 0, bool looping = false)
+        : name(std::move(n)), length(len), loop(looping) {}
+
+    /// Sets (or replaces) the curve of `property`.
+    void SetCurve(AnimProperty property, AnimationCurve curve);
+    void AddEvent(float time, std::string function, std::vector<std::string> args = {});
+};
+
+/// Plays one clip at a time on its object. A small state table maps parameters to clips:
+/// - a trigger plays the clip mapped by OnTrigger, else the clip of the same name; a trigger
+///   that matches no clip stays set until a clip for it appears or it is reset;
+/// - OnBool / OnInteger play their clip when the parameter changes to the mapped value.
+/// Parameters are consumed in the animator's Update. Playback advances by the frame's
+/// scaled delta (unscaled when `unscaledTime`) times `speed`; speed 0 pauses.
+/// Events fire in time order, once per pass over their time, the one at the clip's end
+/// included; a looping clip fires them again on each loop.
+class Animator : public Component {
+  public:
+    std::string defaultClip;  // played each time the animator is enabled, if set
+    float speed = 1;          // 0 pauses; negative counts as 0
+    bool unscaledTime = false;
+
+    void AddClip(AnimationClip clip);  // replaces a clip of the same name
+    bool HasClip(std::string_view name) const;
+    const AnimationClip* GetClip(std::string_view name) const;
+    AnimationClip* GetClip(std::string_view name);
+
+    /// Starts `name` from its beginning (restarts it if it is playing) and applies its first
+    /// pose at once. Unknown names are ignored (returns false).
+    bool Play(std::string_view name);
+    /// Stops playback where it is; the pose stays.
+    void Stop();
+
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool GetTrigger(std::string_view name) const;
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetInteger(std::string_view name, int value);
+    int GetInteger(std::string_view name) const;
+
+    void OnTrigger(std::string trigger, std::string clip);
+    void OnBool(std::string name, bool value, std::string clip);
+    void OnInteger(std::string name, int value, std::string clip);
+
+    /// True while `name` is the current clip and has not reached its end (looping clips
+    /// never do).
+    bool IsPlaying(std::string_view name) const;
+    bool isPlaying() const;
+    /// The clip last started (it holds its last pose after finishing); null if none.
+    const AnimationClip* currentClip() const;
+    /// Seconds into the current pass of the current clip.
+    float time() const { return time_; }
+    /// time / length; counts the loops of a looping clip (1.5 = halfway through the second).
+    float normalizedTime() const;
+
+    /// Advances the current clip by `dt` seconds of animation time: applies the pose, fires
+    /// events. Update calls it; tests and tools may too.
+    void Advance(float dt);
+
+  protected:
+    void OnEnable() override;
+    void Update() override;
+
+  private:
+    struct BoolRule {
+        std::string name;
+        bool value;
+        std::string clip;
+    };
+    struct IntRule {
+        std::string name;
+        int value;
+        std::string clip;
+    };
+    void ApplyPose(const AnimationClip& clip, float t);
+    void ConsumeParameters();
+    void FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
+    const AnimationClip* FindClip(std::string_view name) const;
+
+    std::vector<AnimationClip> clips_;
+    std::map<std::string, std::string, std::less<>> triggerClips_;
+    std::vector<BoolRule> boolRules_;
+    std::vector<IntRule> intRules_;
+    std::vector<std::string> triggers_;  // set, not yet consumed
+    std::map<std::string, bool, std::less<>> bools_;
+    std::map<std::string, int, std::less<>> ints_;
+    std::vector<std::string> changedBools_, changedInts_;
+
+    int current_ = -1;  // index into clips_
+    float time_ = 0;
+    int loops_ = 0;
+    bool playing_ = false;
+    bool fresh_ = false;       // nothing advanced since Play: events at 0 still due
+    uint64_t playSerial_ = 0;  // bumped by Play/Stop so event handlers can take over
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// A simple particle emitter: bursts and a steady rate, lifetime, speed, spread, gravity,
+// colour and size over life. Simulated in Update with the world's generator; the back end
+// draws `particles()`.
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+
+struct Particle {
+    Vec3 position{};  // world space
+    Vec3 velocity{};  // world units per second
+    float size = 1;
+    Color color = Color::White();
+    float rotation = 0;  // degrees
+    float angularVelocity = 0;
+    float age = 0;
+    float lifetime = 1;
+    float startSize = 1;
+};
+
+class ParticleSystem : public Component {
+  public:
+    // Emission
+    float duration = 1;       // seconds of emission per cycle
+    bool loop = false;        // emit again every `duration`
+    bool playOnAwake = true;  // start playing when first enabled
+    float rateOverTime = 0;   // particles per second while emitting
+    int burstCount = 0;       // particles emitted at once when a cycle starts
+    int maxParticles = 1000;
+    // Particles
+    float startLifetimeMin = 1, startLifetimeMax = 1;
+    float startSpeedMin = 1, startSpeedMax = 1;
+    float direction = 90;   // degrees, counter-clockwise from +x (90 = up)
+    float spread = 360;     // full cone angle in degrees around `direction`
+    float shapeRadius = 0;  // particles start in a disc of this radius around the object
+    Vec2 gravity{0, 0};     // world units per second squared
+    float startSizeMin = 1, startSizeMax = 1;
+    float endSizeFactor = 1;  // size at the end of life as a share of the start size
+    Color startColor = Color::White();
+    Color endColor = Color::White();
+    float startRotationMin = 0, startRotationMax = 0;
+    float angularVelocityMin = 0, angularVelocityMax = 0;
+    bool unscaledTime = false;
+    // Drawing
+    std::string sprite;
+    int sortingLayer = 0;
+    int sortingOrder = 0;
+
+    /// Starts (or restarts) emission; with children, of every particle system below too.
+    void Play(bool withChildren = true);
+    /// Stops emitting; living particles play out (or vanish with `clear`).
+    void Stop(bool withChildren = true, bool clear = false);
+    /// Removes every living particle.
+    void Clear(bool withChildren = true);
+    /// Emits `count` particles now, playing or not.
+    void Emit(int count);
+    bool isPlaying() const { return playing_; }
+    /// Playing, or particles still alive.
+    bool IsAlive() const { return playing_ || !particles_.empty(); }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    const std::vector<Particle>& particles() const { return particles_; }
+
+    /// Advances the simulation by `dt` seconds. Update calls it.
+    void Simulate(float dt);
+
+  protected:
+    void OnEnable() override;
+    void Update() override;
+
+  private:
+    void EmitOne();
+    void ForEach(bool withChildren, void (ParticleSystem::*fn)());
+    void PlaySelf();
+    void StopSelf();
+    void ClearSelf();
+
+    std::vector<Particle> particles_;
+    bool playing_ = false;
+    bool autoPlayed_ = false;
+    float cycleTime_ = 0;
+    float emitAccumulator_ = 0;
+};
+
+}  // namespace engine

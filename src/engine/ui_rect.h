@@ -1,0 +1,99 @@
+#pragma once
+// Screen-space UI layout: canvases, their scaler, and rectangles anchored to the parent.
+//
+// Layout works in canvas units (reference pixels) with y up, like the anchors: the canvas
+// is the whole screen, `screen size / scaleFactor` units wide and high. ScreenRect turns
+// the result into window pixels with the origin at the top-left corner.
+//
+// An object under a canvas without a RectTransform covers its parent's rectangle. The
+// object's `transform().localPosition` (x, y) adds to `anchoredPosition` and its
+// `localScale` (x, y) scales it about its pivot, children included, so tweens and animation
+// curves that move or scale objects work on UI too.
+
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  // window pixels: x, y is the top-left corner
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
+    constexpr Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
+class Canvas;
+class CanvasScaler;
+
+class RectTransform : public Component {
+  public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 sizeDelta{100, 100};  // size minus the anchors' span, canvas units
+    Vec2 anchoredPosition{};   // pivot offset from the anchor reference point, canvas units
+
+    /// Anchors at both corners of the parent with no size difference: fills the parent.
+    void Stretch();
+    /// Rectangle in window pixels, resolved up to the canvas; the screen if no canvas.
+    Rect ScreenRect() const;
+    /// Size in canvas units before any scale.
+    Vec2 size() const;
+    /// Window pixels per own local unit (canvas scale times every local scale on the way).
+    Vec2 PixelsPerUnit() const;
+};
+
+/// Root of a screen-space overlay UI. Higher `sortingOrder` draws on top and takes the
+/// pointer first; between equal orders the later one in the object tree wins.
+class Canvas : public Component {
+  public:
+    int sortingOrder = 0;
+
+    /// Window pixels per canvas unit: the scaler's factor, else 1.
+    float scaleFactor() const;
+    /// The canvas's own rectangle in canvas units: the whole screen.
+    Vec2 size() const;
+    /// Every active, enabled canvas of the world in drawing order (bottom first).
+    static std::vector<Canvas*> Collect(World& world);
+    /// The nearest canvas at or above `object`.
+    static Canvas* Of(const GameObject& object);
+};
+
+/// Scales a canvas with the screen: the width scale and the height scale against
+/// `referenceResolution`, blended in log space by `matchWidthOrHeight` (0 = width, 1 =
+/// height).
+class CanvasScaler : public Component {
+  public:
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    Vec2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0;
+    float constantScaleFactor = 1;  // for ConstantPixelSize
+
+    float scaleFactor() const;
+    /// The factor for a given screen (used by scaleFactor with the world's screen size).
+    float ScaleFactorFor(int screenWidth, int screenHeight) const;
+};
+
+/// Lets its canvas take pointer hits while enabled. A canvas without one takes none.
+class GraphicRaycaster : public Component {};
+
+/// Alpha and pointer blocking for a whole subtree (popups fade and lock with it).
+class CanvasGroup : public Component {
+  public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+/// Clips pointer hits (and drawing) of its descendants to its rectangle: scroll viewports.
+class RectMask2D : public Component {};
+
+/// The rectangle of any object under a canvas (its RectTransform's, else its parent's).
+Rect ScreenRectOf(const GameObject& object);
+
+}  // namespace engine
