@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ostream>
 #include <system_error>
 #include <utility>
 
@@ -239,6 +240,10 @@ std::string Json::Dump() const {
     std::string out;
     DumpTo(out);
     return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Json& json) {
+    return out << json.Dump();
 }
 
 // ---- reading ----

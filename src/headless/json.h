@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,5 +108,8 @@ struct Json::Member {
 
 /// Appends `text` as a quoted JSON string.
 void AppendJsonString(std::string& out, std::string_view text);
+
+/// Writes Dump() (also lets test frameworks print values).
+std::ostream& operator<<(std::ostream& out, const Json& json);
 
 }  // namespace bloom

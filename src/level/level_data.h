@@ -43,6 +43,8 @@ struct IngredientKind {
 struct SquareBlocks {
     SquareTypes block = SquareTypes::EMPTY;
     SquareTypes obstacle = SquareTypes::NONE;
+
+    bool operator==(const SquareBlocks&) const = default;
 };
 
 /// One goal entry; `count` is what is still to be collected.
@@ -51,6 +53,8 @@ struct CollectedIngredients {
     std::string sprite;
     bool check = false;
     int count = 0;
+
+    bool operator==(const CollectedIngredients&) const = default;
 };
 
 struct LevelData {
@@ -82,6 +86,8 @@ struct LevelData {
     const SquareBlocks& FileSquare(int col, int row) const {
         return levelSquaresFile[static_cast<std::size_t>(row * maxCols + col)];
     }
+
+    bool operator==(const LevelData&) const = default;
 };
 
 }  // namespace bloom

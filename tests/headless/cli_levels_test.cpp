@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "headless/cli.h"
+#include "headless/json.h"
+
+namespace bloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliLevelsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device seed;
+        dir_ = fs::temp_directory_path() / ("bloom_cli_levels_" + std::to_string(seed()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    int Run(cli::Args args) {
+        out_.str("");
+        err_.str("");
+        args.insert(args.begin(), "levels");
+        return cli::Main(args, out_, err_);
+    }
+
+    // The JSON lines printed by the last run.
+    std::vector<Json> Lines() const {
+        std::vector<Json> lines;
+        std::istringstream in(out_.str());
+        for (std::string line; std::getline(in, line);) {
+            std::string error;
+            std::optional<Json> doc = Json::Parse(line, &error);
+            EXPECT_TRUE(doc) << error << ": " << line;
+            if (doc) lines.push_back(std::move(*doc));
+        }
+        return lines;
+    }
+
+    fs::path dir_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(CliLevelsTest, JsonCarriesEveryFieldOfTheLevel) {
+    const std::string file = Write("a.txt",
+                                   "MODE 3\nSIZE 4/2\nLIMIT 0/25\nCOLOR LIMIT 5\n"
+                                   "STARS 1500/3000/4500\nCOLLECT COUNT 10\nCAGE 2\n"
+                                   "BOMBS 1/9\nGETSTARS 2\n20 60 13\n00 09\n");
+    ASSERT_EQ(Run({"--json", file}), 0) << err_.str();
+    const std::vector<Json> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const Json& level = lines[0];
+    EXPECT_EQ(level["file"].AsString(), file);
+    EXPECT_TRUE(level["ok"].AsBool());
+    EXPECT_EQ(level["target"].AsString(), "BLOCKS");
+    EXPECT_EQ(level["maxCols"].AsInt(), 4);
+    EXPECT_EQ(level["maxRows"].AsInt(), 2);
+    EXPECT_EQ(level["limitType"].AsString(), "MOVES");
+    EXPECT_EQ(level["Limit"].AsInt(), 25);
+    EXPECT_EQ(level["colorLimit"].AsInt(), 5);
+    EXPECT_EQ(level["star1"].AsInt(), 1500);
+    EXPECT_EQ(level["star2"].AsInt(), 3000);
+    EXPECT_EQ(level["star3"].AsInt(), 4500);
+    ASSERT_EQ(level["ingrTarget"].size(), 1u);
+    EXPECT_EQ(level["ingrTarget"][0]["name"].AsString(), "");
+    EXPECT_EQ(level["ingrTarget"][0]["count"].AsInt(), 10);
+    EXPECT_FALSE(level["ingrTarget"][0]["check"].AsBool(true));
+    EXPECT_EQ(level["collectItems"], Json::Array({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(level["cageHP"].AsInt(), 2);
+    EXPECT_EQ(level["bombsCollect"].AsInt(), 1);
+    EXPECT_EQ(level["bombTimer"].AsInt(), 9);
+    EXPECT_EQ(level["starsTargetCount"].AsInt(), 2);
+    EXPECT_EQ(level["targetBlocks"].AsInt(), 3);
+    EXPECT_EQ(level["TargetCages"].AsInt(), 1);
+    EXPECT_EQ(level["NumIngredients"].AsInt(), 1);
+    EXPECT_EQ(level["grid"], Json::Array({Json::Array({"20", "60", "13", "10"}),
+                                          Json::Array({"00", "09", "10", "10"})}));
+}
+
+TEST_F(CliLevelsTest, FilesAreConsecutiveLevelsOfOneRun) {
+    const std::string items = Write("1.txt",
+                                    "MODE 2\nSIZE 3/1\nLIMIT 1/60\nCOLOR LIMIT 4\n"
+                                    "COLLECT COUNT 5/6\nCOLLECT ITEMS 0/3\n");
+    const std::string collect = Write("2.txt", "MODE 1\nCOLLECT COUNT 2/3\nCOLLECT ITEMS 2\n");
+    ASSERT_EQ(Run({"--json", items, collect}), 0) << err_.str();
+    const std::vector<Json> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["collectItems"], Json::Array({1, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(lines[0]["NumIngredients"].AsInt(), 2);
+    // The second file sets neither size nor limit nor colours: the first file's stay.
+    const Json& second = lines[1];
+    EXPECT_EQ(second["target"].AsString(), "COLLECT");
+    EXPECT_EQ(second["limitType"].AsString(), "TIME");
+    EXPECT_EQ(second["Limit"].AsInt(), 60);
+    EXPECT_EQ(second["colorLimit"].AsInt(), 4);
+    EXPECT_EQ(second["maxCols"].AsInt(), 3);
+    // collectItems is cleared before each file.
+    EXPECT_EQ(second["collectItems"], Json::Array({0, 0, 0, 0, 0, 0}));
+    // The game's catalogue: entry 0 renamed by COLLECT ITEMS, entry 1 as the catalogue has it.
+    ASSERT_EQ(second["ingrTarget"].size(), 2u);
+    EXPECT_EQ(second["ingrTarget"][0]["name"].AsString(), "Strawberry");
+    EXPECT_TRUE(second["ingrTarget"][0]["check"].AsBool());
+    EXPECT_EQ(second["ingrTarget"][1]["name"].AsString(), "Mushroom");
+    EXPECT_EQ(second["ingrTarget"][1]["count"].AsInt(), 3);
+    EXPECT_EQ(second["NumIngredients"].AsInt(), 2);
+}
+
+TEST_F(CliLevelsTest, FailedFileIsReportedAndChangesNothing) {
+    const std::string first = Write("1.txt", "MODE 4\nSIZE 2/2\nLIMIT 0/20\n13 13\n");
+    const std::string broken = Write("2.txt", "MODE 3\nSIZE 3/3\nLIMIT 0/5\n10 10\n1x\n");
+    const std::string third = Write("3.txt", "CAGE 4\n");
+    EXPECT_EQ(Run({"--json", first, broken, third}), 1);
+    const std::vector<Json> lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], Json::Object()
+                            .Set("file", broken)
+                            .Set("ok", false)
+                            .Set("line", 5)
+                            .Set("error", lines[1]["error"].AsString()));
+    EXPECT_NE(lines[1]["error"].AsString().find("obstacle digit"), std::string::npos);
+    EXPECT_NE(err_.str().find(broken + ":5: error: "), std::string::npos) << err_.str();
+    // The third file sees the first file's level, with its cage count made again.
+    EXPECT_EQ(lines[2]["target"].AsString(), "CAGES");
+    EXPECT_EQ(lines[2]["Limit"].AsInt(), 20);
+    EXPECT_EQ(lines[2]["TargetCages"].AsInt(), 2);
+    EXPECT_EQ(lines[2]["cageHP"].AsInt(), 4);
+}
+
+TEST_F(CliLevelsTest, MissingFileIsLineZero) {
+    const std::string missing = (dir_ / "none.txt").string();
+    EXPECT_EQ(Run({"--json", missing}), 1);
+    const std::vector<Json> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FALSE(lines[0]["ok"].AsBool(true));
+    EXPECT_EQ(lines[0]["line"].AsInt(-1), 0);
+    EXPECT_EQ(err_.str().rfind(missing + ":0: error: ", 0), 0u) << err_.str();
+    // A directory is not a level file either.
+    EXPECT_EQ(Run({dir_.string()}), 1);
+    EXPECT_NE(err_.str().find(":0: error: "), std::string::npos) << err_.str();
+}
+
+TEST_F(CliLevelsTest, TextOutput) {
+    const std::string a = Write("a.txt", "MODE 3\nSIZE 7/9\nLIMIT 0/25\n");
+    const std::string b = Write("b.txt", "MODE 0\nLIMIT 1/90\n");
+    const std::string bad = Write("c.txt", "SIZE 7\n");
+    EXPECT_EQ(Run({a, bad, b}), 1);
+    EXPECT_EQ(out_.str(), a + ": ok: BLOCKS 7x9 MOVES 25\n" + b + ": ok: SCORE 7x9 TIME 90\n");
+    EXPECT_EQ(err_.str().rfind(bad + ":1: error: SIZE needs 2 values", 0), 0u) << err_.str();
+}
+
+TEST_F(CliLevelsTest, WrongUsage) {
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_EQ(Run({"--json"}), 2);
+    EXPECT_EQ(Run({"--jsn", Write("a.txt", "MODE 0\n")}), 2);
+    EXPECT_NE(err_.str().find("unknown option '--jsn'"), std::string::npos);
+    EXPECT_TRUE(out_.str().empty());
+    // After "--" a name that starts with a dash is a file.
+    EXPECT_EQ(Run({"--", "-odd.txt"}), 1);
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out_.str().find("FILE: ok: GOAL"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bloom
