@@ -1,0 +1,362 @@
+#include "headless/scenario.h"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <limits>
+
+namespace bloom::scenario {
+
+namespace {
+
+struct Token {
+    std::string text;   // quotes removed
+    std::size_t begin;  // raw span in the line
+    std::size_t end;
+    bool quoted;
+};
+
+struct Failure {
+    std::string message;
+};
+
+// Splits a line at blanks. A token that starts with a double quote runs to the closing
+// quote (\" and \\ escape); `#` at the start of a token starts a comment.
+std::vector<Token> Tokenize(std::string_view line) {
+    std::vector<Token> out;
+    std::size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i])) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        Token token{{}, i, i, false};
+        if (line[i] == '"') {
+            token.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    token.text += line[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    token.text += c;
+                }
+            }
+            if (!closed) throw Failure{"unclosed quote"};
+        }
+        while (i < line.size() && !blank(line[i])) token.text += line[i++];
+        token.end = i;
+        out.push_back(std::move(token));
+    }
+    return out;
+}
+
+template <class T>
+std::optional<T> ParseNumber(std::string_view text) {
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    T value{};
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+class LineParser {
+  public:
+    LineParser(std::string_view line, std::vector<Token> tokens, const std::string& baseDir)
+        : line_(line), tokens_(std::move(tokens)), baseDir_(baseDir) {}
+
+    const std::string& word() const { return tokens_[0].text; }
+    std::string Content() const {
+        return std::string(
+            line_.substr(tokens_.front().begin, tokens_.back().end - tokens_.front().begin));
+    }
+
+    Action Parse() {
+        const std::string& w = word();
+        if (w == "seed") {
+            Expect(1, "seed N");
+            auto v = ParseNumber<uint64_t>(Arg(1));
+            if (!v) throw Failure{"bad seed '" + Arg(1) + "' (a whole number >= 0)"};
+            return Seed{*v};
+        }
+        if (w == "screen") return ParseScreen();
+        if (w == "store") return ParseStore();
+        if (w == "start") return Expect(0, "start"), Start{};
+        if (w == "level") return ParseLevel();
+        if (w == "pieces") return Expect(0, "pieces (the rows follow on the next lines)"), Pieces{};
+        if (w == "press") return Expect(1, "press C,R"), Press{CellArg(1)};
+        if (w == "drag") return Expect(1, "drag C,R"), Drag{CellArg(1)};
+        if (w == "release") return Expect(0, "release"), Release{};
+        if (w == "tap") return Expect(1, "tap C,R"), Tap{CellArg(1)};
+        if (w == "chain") {
+            if (tokens_.size() < 2) throw Failure{"usage: chain C,R C,R ..."};
+            Chain chain;
+            for (std::size_t i = 1; i < tokens_.size(); ++i) chain.cells.push_back(CellArg(i));
+            return chain;
+        }
+        if (w == "settle") return Expect(0, "settle"), Settle{};
+        if (w == "wait") {
+            Expect(1, "wait SECONDS");
+            auto v = ParseNumber<double>(Arg(1));
+            if (!v || *v < 0) throw Failure{"bad time '" + Arg(1) + "' (seconds >= 0)"};
+            return Wait{*v};
+        }
+        if (w == "key") return ParseKey();
+        if (w == "click") {
+            if (tokens_.size() < 2) throw Failure{"usage: click PATH"};
+            return Click{Rest(1)};
+        }
+        if (w == "invoke") {
+            if (tokens_.size() < 3)
+                throw Failure{"usage: invoke PATH|@Component OPERATION [ARG...]"};
+            Invoke invoke{Arg(1), Arg(2), {}};
+            for (std::size_t i = 3; i < tokens_.size(); ++i) invoke.args.push_back(Arg(i));
+            return invoke;
+        }
+        if (w == "clock") return ParseClock();
+        if (w == "online") {
+            Expect(1, "online on|off");
+            if (Arg(1) != "on" && Arg(1) != "off") throw Failure{"usage: online on|off"};
+            return Online{Arg(1) == "on"};
+        }
+        if (w == "pause") return Expect(0, "pause"), Pause{};
+        if (w == "resume") return Expect(0, "resume"), Resume{};
+        if (w == "restart") {
+            if (tokens_.size() > 2) throw Failure{"usage: restart [+SECONDS]"};
+            Restart restart;
+            if (tokens_.size() == 2) restart.seconds = ForwardSeconds(Arg(1), "restart [+SECONDS]");
+            return restart;
+        }
+        if (w == "dump") {
+            if (tokens_.size() > 2) throw Failure{"usage: dump [state|store|events|ui|device]"};
+            Dump dump{tokens_.size() == 2 ? Arg(1) : "state"};
+            if (!IsDumpName(dump.what)) {
+                throw Failure{"unknown dump '" + dump.what +
+                              "' (state, store, events, ui or device)"};
+            }
+            return dump;
+        }
+        if (w == "require") return ParseRequireLine();
+        throw Failure{"unknown command '" + w + "'"};
+    }
+
+  private:
+    const std::string& Arg(std::size_t i) const { return tokens_[i].text; }
+
+    // The text from token `from` to the end: one quoted token gives its content.
+    std::string Rest(std::size_t from) const {
+        if (from + 1 == tokens_.size() && tokens_[from].quoted) return tokens_[from].text;
+        return std::string(
+            line_.substr(tokens_[from].begin, tokens_.back().end - tokens_[from].begin));
+    }
+
+    void Expect(std::size_t args, std::string_view usage) const {
+        if (tokens_.size() != args + 1) throw Failure{"usage: " + std::string(usage)};
+    }
+
+    Cell CellArg(std::size_t i) const {
+        auto cell = ParseCell(Arg(i));
+        if (!cell) throw Failure{"bad cell '" + Arg(i) + "' (expected COL,ROW)"};
+        return *cell;
+    }
+
+    static int64_t ForwardSeconds(const std::string& text, std::string_view usage) {
+        auto v = text.starts_with('+') ? ParseNumber<int64_t>(text) : std::nullopt;
+        if (!v || *v < 0)
+            throw Failure{"bad time '" + text + "' (usage: " + std::string(usage) + ")"};
+        return *v;
+    }
+
+    Action ParseScreen() const {
+        Expect(1, "screen WIDTHxHEIGHT");
+        const std::string& s = Arg(1);
+        const std::size_t x = s.find('x');
+        auto w = x == std::string::npos ? std::nullopt : ParseNumber<int>(s.substr(0, x));
+        auto h = x == std::string::npos ? std::nullopt : ParseNumber<int>(s.substr(x + 1));
+        if (!w || !h || *w <= 0 || *h <= 0) {
+            throw Failure{"bad screen size '" + s + "' (expected WIDTHxHEIGHT, e.g. 1080x1920)"};
+        }
+        return Screen{*w, *h};
+    }
+
+    Action ParseStore() const {
+        if (tokens_.size() < 4) throw Failure{"usage: store KEY int|float|text VALUE"};
+        const std::string& type = Arg(2);
+        if (type == "int") {
+            Expect(3, "store KEY int VALUE");
+            auto v = ParseNumber<int>(Arg(3));
+            if (!v) throw Failure{"bad int '" + Arg(3) + "'"};
+            return StoreWrite{Arg(1), *v};
+        }
+        if (type == "float") {
+            Expect(3, "store KEY float VALUE");
+            auto v = ParseNumber<float>(Arg(3));
+            if (!v) throw Failure{"bad float '" + Arg(3) + "'"};
+            return StoreWrite{Arg(1), *v};
+        }
+        if (type == "text") return StoreWrite{Arg(1), Rest(3)};
+        throw Failure{"bad store type '" + type + "' (int, float or text)"};
+    }
+
+    Action ParseLevel() const {
+        if (tokens_.size() < 2 || tokens_.size() > 3) throw Failure{"usage: level FILE [N]"};
+        Level level;
+        std::filesystem::path file(Arg(1));
+        if (file.is_relative() && !baseDir_.empty()) file = std::filesystem::path(baseDir_) / file;
+        level.file = file.lexically_normal().string();
+        if (tokens_.size() == 3) {
+            auto n = ParseNumber<int>(Arg(2));
+            if (!n || *n < 1) throw Failure{"bad level number '" + Arg(2) + "' (1 or more)"};
+            level.number = *n;
+        }
+        return level;
+    }
+
+    Action ParseKey() const {
+        Expect(1, "key back|space|W|L|U|ctrl");
+        const std::string k = Lower(Arg(1));
+        if (k == "back" || k == "escape" || k == "esc") return KeyPress{engine::Key::Back};
+        if (k == "space") return KeyPress{engine::Key::Space};
+        if (k == "w") return KeyPress{engine::Key::W};
+        if (k == "l") return KeyPress{engine::Key::L};
+        if (k == "u") return KeyPress{engine::Key::U};
+        if (k == "ctrl") return KeyPress{engine::Key::LeftControl};
+        throw Failure{"unknown key '" + Arg(1) + "' (back, space, W, L, U or ctrl)"};
+    }
+
+    Action ParseClock() const {
+        Expect(1, "clock +SECONDS | clock =YYYY-MM-DDTHH:MM:SS");
+        const std::string& a = Arg(1);
+        ClockChange change;
+        if (a.starts_with('=')) {
+            auto at = engine::LocalDateTime::ParseIso(a.substr(1));
+            if (!at) throw Failure{"bad date and time '" + a.substr(1) + "' (YYYY-MM-DDTHH:MM:SS)"};
+            change.absolute = true;
+            change.at = *at;
+            return change;
+        }
+        change.seconds = ForwardSeconds(a, "clock +SECONDS | clock =YYYY-MM-DDTHH:MM:SS");
+        return change;
+    }
+
+    Action ParseRequireLine() const {
+        if (tokens_.size() < 4) throw Failure{"usage: require FIELD OP VALUE"};
+        std::string error;
+        const std::string field(line_.substr(tokens_[1].begin, tokens_[1].end - tokens_[1].begin));
+        auto expr = ParseRequire(field, Arg(2), Rest(3), &error);
+        if (tokens_[3].quoted && tokens_.size() == 4 && expr) {
+            // A quoted value is always text, even "3" or "true".
+            expr->value = Json(tokens_[3].text);
+        }
+        if (!expr) throw Failure{error};
+        return Require{std::move(*expr)};
+    }
+
+    std::string_view line_;
+    std::vector<Token> tokens_;
+    const std::string& baseDir_;
+};
+
+// A line that belongs to a `pieces` grid: it starts with a piece token or with what can
+// only be a mistyped one (a digit or a dot), so that the error names the bad piece.
+bool LooksLikePiecesRow(const std::vector<Token>& tokens) {
+    if (tokens.empty()) return false;
+    const std::string& first = tokens[0].text;
+    return ParsePieceToken(first).has_value() ||
+           (!first.empty() &&
+            (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '.'));
+}
+
+}  // namespace
+
+std::optional<Cell> ParseCell(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    auto digitsOnly = [](std::string_view s) {
+        if (s.empty() || s.size() > 6) return false;
+        for (char c : s)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    const std::string_view c = text.substr(0, comma), r = text.substr(comma + 1);
+    if (!digitsOnly(c) || !digitsOnly(r)) return std::nullopt;
+    return Cell{*ParseNumber<int>(c), *ParseNumber<int>(r)};
+}
+
+std::optional<PieceToken> ParsePieceToken(std::string_view t) {
+    using Kind = PieceToken::Kind;
+    auto colour = [](char c) { return c >= '0' && c <= '5'; };
+    if (t == ".") return PieceToken{Kind::None, 0, 0};
+    if (t.size() == 1 && colour(t[0])) return PieceToken{Kind::Plain, t[0] - '0', 0};
+    if (t.size() == 2 && (t[0] == 'v' || t[0] == 'h') && colour(t[1])) {
+        return PieceToken{t[0] == 'v' ? Kind::Vertical : Kind::Horizontal, t[1] - '0', 0};
+    }
+    if (t.size() >= 2 && t[0] == 'i') {
+        auto entry = ParseNumber<int>(t.substr(1));
+        if (entry && *entry >= 0 && t[1] != '+') return PieceToken{Kind::Ingredient, *entry, 0};
+        return std::nullopt;
+    }
+    if (t.size() >= 4 && t[0] == 'b' && colour(t[1]) && t[2] == ':') {
+        auto timer = ParseNumber<int>(t.substr(3));
+        if (timer && *timer >= 0 && t[3] != '+') return PieceToken{Kind::Bomb, t[1] - '0', *timer};
+    }
+    return std::nullopt;
+}
+
+std::variant<Script, ParseError> Parse(std::string_view text, const std::string& baseDir) {
+    Script script;
+    Pieces* openGrid = nullptr;  // the `pieces` command whose rows are being read
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text.size();
+        const std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        ++lineNo;
+        try {
+            std::vector<Token> tokens = Tokenize(line);
+            if (tokens.empty()) continue;
+            if (openGrid != nullptr && LooksLikePiecesRow(tokens)) {
+                PiecesRow row{lineNo, {}};
+                for (const Token& t : tokens) {
+                    auto piece = ParsePieceToken(t.text);
+                    if (!piece) {
+                        throw Failure{"bad piece '" + t.text +
+                                      "' (0-5, v0-v5, h0-h5, iN, bC:T or .)"};
+                    }
+                    row.tokens.push_back(*piece);
+                }
+                openGrid->rows.push_back(std::move(row));
+                continue;
+            }
+            if (openGrid != nullptr && openGrid->rows.empty()) {
+                return ParseError{script.commands.back().line,
+                                  "pieces: the rows of the board must follow on the next lines"};
+            }
+            openGrid = nullptr;
+            LineParser parser(line, std::move(tokens), baseDir);
+            Command command{lineNo, parser.Content(), parser.Parse()};
+            script.commands.push_back(std::move(command));
+            if (auto* grid = std::get_if<Pieces>(&script.commands.back().action)) openGrid = grid;
+        } catch (const Failure& f) {
+            return ParseError{lineNo, f.message};
+        }
+    }
+    if (openGrid != nullptr && openGrid->rows.empty()) {
+        return ParseError{script.commands.back().line,
+                          "pieces: the rows of the board must follow on the next lines"};
+    }
+    return script;
+}
+
+}  // namespace bloom::scenario

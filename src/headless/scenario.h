@@ -1,0 +1,137 @@
+#pragma once
+// Scenario files of `bloomchain-cli run`: one command per line, `#` starts a comment.
+// The whole file is parsed before anything runs, so a typo on the last line fails the run
+// before any frame is stepped. What depends on the running game (a cell outside the board,
+// the number of rows of a `pieces` grid) is checked when the command runs.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/device.h"
+#include "engine/input.h"
+#include "engine/store.h"
+#include "headless/scenario_require.h"
+
+namespace bloom::scenario {
+
+/// A board cell as the scenario writes it: "col,row".
+struct Cell {
+    int col = 0;
+    int row = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+/// One token of a `pieces` grid.
+struct PieceToken {
+    enum class Kind { None, Plain, Vertical, Horizontal, Ingredient, Bomb };
+    Kind kind = Kind::None;
+    int color = 0;  // colour index; the goal entry for an ingredient
+    int timer = 0;  // bombs only
+    bool operator==(const PieceToken&) const = default;
+};
+
+struct PiecesRow {
+    int line = 0;
+    std::vector<PieceToken> tokens;
+};
+
+struct Seed {
+    uint64_t value;
+};
+struct Screen {
+    int width, height;
+};
+struct StoreWrite {
+    std::string key;
+    engine::StoreValue value;
+};
+struct Start {};
+struct Level {
+    std::string file;  // resolved against the scenario's folder
+    int number = 1;
+};
+struct Pieces {
+    std::vector<PiecesRow> rows;
+};
+struct Press {
+    Cell cell;
+};
+struct Drag {
+    Cell cell;
+};
+struct Release {};
+struct Chain {
+    std::vector<Cell> cells;
+};
+struct Tap {
+    Cell cell;
+};
+struct Settle {};
+struct Wait {
+    double seconds;
+};
+struct KeyPress {
+    engine::Key key;
+};
+struct Click {
+    std::string path;
+};
+struct Invoke {
+    std::string path;  // an object path, or "@Class" for the first object with that component
+    std::string operation;
+    std::vector<std::string> args;
+};
+struct ClockChange {
+    bool absolute = false;
+    int64_t seconds = 0;         // forward, when not absolute
+    engine::LocalDateTime at{};  // when absolute
+};
+struct Online {
+    bool on;
+};
+struct Pause {};
+struct Resume {};
+struct Restart {
+    int64_t seconds = 0;
+};
+struct Dump {
+    std::string what;  // state, store, events, ui, device
+};
+struct Require {
+    RequireExpr expr;
+};
+
+using Action = std::variant<Seed, Screen, StoreWrite, Start, Level, Pieces, Press, Drag, Release,
+                            Chain, Tap, Settle, Wait, KeyPress, Click, Invoke, ClockChange, Online,
+                            Pause, Resume, Restart, Dump, Require>;
+
+struct Command {
+    int line = 0;      // 1-based line of the command word
+    std::string text;  // the line without its comment, for messages
+    Action action;
+};
+
+struct ParseError {
+    int line = 0;
+    std::string message;
+};
+
+struct Script {
+    std::vector<Command> commands;
+};
+
+/// Parses a whole scenario. `baseDir` is the folder file arguments are relative to.
+/// On failure: the first bad line and why.
+[[nodiscard]] std::variant<Script, ParseError> Parse(std::string_view text,
+                                                     const std::string& baseDir);
+
+/// "3,2" -> {3, 2}; nothing unless both are whole numbers >= 0.
+std::optional<Cell> ParseCell(std::string_view text);
+/// One token of a `pieces` grid; nothing when the token is not one.
+std::optional<PieceToken> ParsePieceToken(std::string_view text);
+
+}  // namespace bloom::scenario
