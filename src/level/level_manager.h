@@ -1,0 +1,270 @@
+#pragma once
+// The level controller: the single object that runs a level from the map and back. It owns
+// the values of the level file, the cell table and the board objects, the pieces' and the
+// chain's bookkeeping, the goals and the score, and the game state.
+//
+// The class is split over the folders it touches; each section below is one part of it.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "level/game_state.h"
+#include "level/game_state_events.h"
+#include "level/level_data.h"
+#include "level/level_loader.h"
+#include "level/square_types.h"
+
+namespace engine {
+class CanvasScaler;
+class Text;
+}  // namespace engine
+
+namespace bloom {
+
+class Square;
+class Item;
+class Line;
+class Flower;
+enum class ItemsTypes;
+class BoostIcon;
+
+class LevelManager : public engine::Component, public LevelData {
+public:
+    static LevelManager* THIS;
+    static LevelManager* Instance;
+
+    // ==== level and board (src/level) =================================================
+
+    // Notifications raised by the level lifecycle; class-wide like the controller itself.
+    static GameStateEvents OnMapState;
+    static GameStateEvents OnEnterGame;
+    static GameStateEvents OnLevelLoaded;
+    static GameStateEvents OnMenuPlay;
+    static GameStateEvents OnMenuComplete;
+    static GameStateEvents OnStartPlay;
+    static GameStateEvents OnWin;
+    static GameStateEvents OnLose;
+
+    /// Index row * maxCols + col; holes are cells of kind NONE.
+    std::vector<engine::Ref<Square>> squaresArray;
+    engine::Ref<engine::GameObject> GameField;
+    float squareWidth = 1.2f;
+    float squareHeight = 1.2f;
+    engine::Vec2 firstSquarePosition{};
+
+    // Templates and pictures of the board (the content registers them under these names).
+    std::string squarePrefab = "Prefabs/Square";
+    std::string squareSprite1 = "cell_dark";
+    std::string blockPrefab = "Prefabs/Block";
+    std::string wireBlockPrefab = "Prefabs/WireBlock";
+    std::string solidBlockPrefab = "Prefabs/SolidBlock";
+    std::string undesroyBlockPrefab = "Prefabs/UndestroyableBlock";
+    std::string thrivingBlockPrefab = "Prefabs/ThrivingBlock";
+    std::string doubleBlock = "block_2";
+    std::string doubleSolidBlock = "solid_2";
+    std::string outline1 = "outline_edge";   // straight edge
+    std::string outline2 = "outline_inner";  // concave corner
+    std::string outline3 = "outline_outer";  // convex corner
+    engine::Ref<engine::CanvasScaler> cScaler;
+
+    int scoreForItem = 10;
+    int scoreForBlock = 100;
+    int scoreForWireBlock = 100;
+    int scoreForSolidBlock = 100;
+    int scoreForThrivingBlock = 100;
+    float extraItemEvery = 6.0f;
+
+    // Level lifecycle.
+    GameState GameStatus = GameState::Map;
+    static int Score;
+    int stars = 0;
+    int selectedColor = -1;
+    bool goAdOnce = false;
+    AD_TYPE adType = AD_TYPE::NONE;
+    engine::Ref<engine::GameObject> Level;
+    engine::Ref<engine::GameObject> LevelsMap;
+    engine::Ref<engine::Text> levelNum;
+    engine::Ref<engine::GameObject> blankLoading;
+    std::array<engine::Ref<engine::GameObject>, 2> InGameBoosts;
+    std::string itemExplPrefab = "Prefabs/Effects/ItemExpl";
+    std::string flowerPrefab = "Prefabs/Flower";
+    std::vector<engine::Ref<engine::GameObject>> itemExplPool;
+    std::vector<engine::Ref<engine::GameObject>> flowersPool;
+    std::vector<int> ingrCountTarget;
+    int ExtraFailedMoves = 5;
+    int ExtraFailedSecs = 30;
+    int FailedCost = 0;
+    bool tuteEnabled = false;
+    /// Music list: clip 0 plays on the map, clip 1 in a level.
+    std::vector<std::string> music{"music_map", "music_level"};
+    std::string gameOverSound = "gameOver";
+    /// Why the last level file did not load; empty after a good load.
+    std::optional<LoadError> loadError;
+
+    GameState gameStatus() const { return GameStatus; }
+    /// Stores the state and runs its entry action, every time, also for the same state.
+    void SetGameStatus(GameState state);
+
+    /// Reads "OpenLevel" (0 or absent: level 1) into currentLevel and loads that file.
+    bool LoadLevel();
+    bool LoadDataFromLocal(int currentLevel);
+    /// Reads one level text; on failure the level data is untouched and loadError is set.
+    bool ProcessGameDataFromString(const std::string& mapText);
+
+    // Board queries (all lists are new; "clamped" moves outside coordinates to the edge).
+    Square* GetSquare(int col, int row, bool safe = false) const;
+    std::vector<Square*> GetSquares() const;
+    std::vector<Square*> GetRowSquare(int row) const;
+    std::vector<Square*> GetColumnSquare(int col) const;
+    std::vector<Item*> GetRow(int row) const;
+    std::vector<Item*> GetColumn(int col) const;
+    std::vector<Item*> GetItems() const;
+    std::vector<Square*> GetSquaresAround(const Square& square) const;
+    std::vector<Item*> GetItemsAround(const Square& square) const;
+    std::vector<Square*> GetBottomRow() const;
+    std::vector<Item*> GetAllExtraItems() const;
+
+    // Board construction.
+    void GenerateLevel();
+    void CreateSquare(int col, int row, bool chessColor);
+    void CreateObstacles(int col, int row, engine::GameObject& square, SquareTypes type);
+    void GenerateOutline();
+    void SetOutline(int col, int row, float zRot);
+    engine::GameObject* CreateOutline(Square& square);
+    void AnimateField(engine::Vec3 pos);
+    void GamePlayCamera(int size, int col);
+    void MapCameras();
+    void SetupGameCamera();
+    /// Screen height / width in single precision, rounded to two decimals.
+    static float AspectValue(int screenWidth, int screenHeight);
+
+    // Level lifecycle steps.
+    void PrepareGame();
+    void InitLevel();
+    void EnableMap(bool enable);
+    void MenuPlayEvent();
+    /// Whether the pause popup may open now (limit left, playing, no overlay, no boost).
+    bool CanPause() const;
+    /// Opens "MenuPause" under "CanvasGlobal" when CanPause allows it.
+    bool OpenPause();
+
+    // Calls of the level flow into parts still to come (level_manager_pending.cpp holds
+    // versions doing the least the flow needs; the owning part replaces them there).
+    void ResetLevelDisplay();
+    engine::Routine PreWinAnimationsCor();
+    engine::Routine NoMatchesCor();
+    void CheckPossibleCombines();
+    void PreloadInterstitial();
+    void OfferInterstitial(AD_TYPE slot);
+    bool IsAdShowing() const;
+    void SetMapScrolling(bool enable);
+    /// Moves the camera horizontally, keeping its height, within the map's bounds.
+    void MoveCameraX(float x);
+
+    // ==== pieces and chains (src/match) ===============================================
+    // The match engine's fields and methods go here.
+
+    /// The chain being drawn, then the pieces the falling routine destroys.
+    std::vector<engine::Ref<Item>> destroyAnyway;
+    /// Kinds of the striped pieces in the chain, in drawing order; kept until the move ends.
+    std::vector<ItemsTypes> gatheredTypes;
+    /// Distance in cells from the chain's last piece to the piece under the pointer.
+    float offset = 0;
+    /// Shift of the bonus marker past caged pieces; 0 at the start of every move.
+    int extraCageAddItem = 0;
+    /// The board is resolving: no chain can be drawn. See SetDragBlocked.
+    bool dragBlocked = false;
+    engine::Ref<Line> line;
+    std::string linePrefab = "Prefabs/Line";
+    std::string itemPrefab = "Prefabs/Item";
+    /// Per colour, the effect shown when a piece of that colour is destroyed (may be empty).
+    std::vector<std::string> itemsEffects;
+    std::string stripesEffect = "Prefabs/Effects/Stripes";
+    /// Praise for long chains: good, great, excellent.
+    std::vector<engine::Ref<engine::GameObject>> gratzWords;
+    /// Sweeps in progress and falling routines running (what the board still waits for).
+    int activeSweeps = 0;
+    int fallingRoutines = 0;
+
+    bool DragBlocked() const { return dragBlocked; }
+    void SetDragBlocked(bool blocked) { dragBlocked = blocked; }
+
+    /// Fills empty cells with pieces; defined with the pieces (src/match).
+    void GenerateNewItems(bool falling);
+    /// Distinct random plain pieces off cages, at most as many as there are.
+    std::vector<Item*> GetRandomItems(int count);
+
+    /// The per-frame input step: chain line, drawing and releasing chains.
+    void ChainInputStep();
+
+    /// Starts the falling routine; FindMatchDelay does so after 0.2 seconds.
+    void FindMatches();
+    void FindMatchDelay();
+    engine::Routine FallingDown();
+    bool IsAllDestoyFinished() const;
+    bool IsAllItemsFallDown() const;
+    /// Nothing moves or waits on the board: no falling routine, sweep, destruction, fall
+    /// or flower flight.
+    bool IsBoardStill() const;
+
+    /// The destroy pass over destroyAnyway (the released chain or queued ingredients).
+    void DestroyChainPass();
+    void DestroyGatheredExtraItems(Item& item);
+
+    /// The line effect of a sweep.
+    void StrippedShow(engine::GameObject& obj, bool horrizontal);
+    /// The destruction effect of a piece of colour `color`, from the explosion pool.
+    void ShowItemEffect(int color, engine::Vec3 position);
+    /// A clip that is not started again while it was started less than 0.2 s ago.
+    void PlayLimitSound(const std::string& clip);
+    /// Recolours a third of the pieces to one random colour (the colour-mix boost).
+    void SetColorToRandomItems();
+    void ClearHighlight(bool boost);
+
+    /// A free flower of the pool (the pool grows when all are in flight).
+    Flower* GetFlowerFromPool();
+    bool CheckFlowerStillFly() const;
+    /// Clips started through PlayLimitSound and when each may sound again.
+    std::vector<std::pair<std::string, double>> clipsPlaying;
+
+    // ==== goals, score and level end (src/rules) ======================================
+
+    engine::Ref<BoostIcon> activatedBoost;
+    void SetActivatedBoost(BoostIcon* boost);
+    void PopupScore(int value, engine::Vec3 position, int color);
+    void CheckCollectedTarget(engine::GameObject& obj);
+    // Used by the falling routine and piece generation (src/match/rules_hooks.cpp holds
+    // first versions until the goals and the win check are written).
+    bool ingredientFly = false;
+    std::vector<int> bombTimers;
+    /// Ingredient pieces on the board; for i >= 0 only those of goal entry i.
+    std::vector<Item*> GetIngredients(int i) const;
+    /// Queues the ingredients standing on the bottom row for destruction.
+    void CheckIngredient();
+    void CheckWinLose();
+    void SetPreBoosts();
+    void RestartTimer();
+    void InitTargets();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void RunEntryAction(GameState state);
+    engine::Routine ShowIntertitials();
+    void PlayMusic(int clip);
+    void ConnectScene();
+    void CreatePools();
+    engine::GameObject* OpenPopup(const char* canvas, const char* popup);
+    Square* CellAt(int col, int row) const;
+
+    std::string loadingFile_;  // names the text being read in load errors
+};
+
+}  // namespace bloom
