@@ -156,7 +156,6 @@ class Animator : public Component {
     };
     void ApplyPose(const AnimationClip& clip, float t);
     void ConsumeParameters();
-    void FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
     const AnimationClip* FindClip(std::string_view name) const;
 
     std::vector<AnimationClip> clips_;

@@ -134,19 +134,21 @@ class Tweener : public Component {
         TweenArgs args;
         Ref<GameObject> completeTarget;
         std::function<void(float)> onUpdate;
-        float from = 0, to = 0;
-        float elapsed = 0;  // includes the delay
+        float from = 0, to = 0;  // ValueTo and FadeTo
+        float elapsed = 0;       // includes the delay
         bool started = false;
-        bool forward = true;  // ping-pong direction
         bool done = false;
-        Vec3 start{}, end{};  // positions or scales
-        float startAlpha = 0;
+        Vec3 start{}, end{};      // positions or scales
+        uint64_t addedFrame = 0;  // a tween first advances in the frame after it was added
     };
+    void Step(float scaledDt, float unscaledDt, bool skipNew);
     void Begin(Running& r);
-    void Apply(Running& r, float eased);
+    // By index: callbacks may add tweens and move the storage.
+    void Apply(size_t index, float progress);
+    void Finish(size_t index);
+    void SetPosition(bool local, Vec3 p);
     float CurrentAlpha() const;
     void SetAlpha(float a);
-    void Finish(Running& r);
 
     std::vector<Running> tweens_;
     TweenId nextId_ = 1;  // ids are per object

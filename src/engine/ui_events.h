@@ -50,7 +50,8 @@ class EventSystem : public Component {
     void OnDestroy() override;
 
   private:
-    uint64_t processedFrame_ = 0;
+    uint64_t processedFrame_ = ~0ull;  // frame already handled
+    uint64_t hoverFrame_ = ~0ull;
     Ref<Graphic> hovered_;
     Ref<Button> pressedButton_;
     Ref<Toggle> pressedToggle_;
