@@ -181,7 +181,13 @@ public:
     std::string linePrefab = "Prefabs/Line";
     std::string itemPrefab = "Prefabs/Item";
     /// Per colour, the effect shown when a piece of that colour is destroyed (may be empty).
-    std::vector<std::string> itemsEffects;
+    std::vector<std::string> itemsEffects{
+        "Prefabs/Effects/ItemExpl0", "Prefabs/Effects/ItemExpl1", "Prefabs/Effects/ItemExpl2",
+        "Prefabs/Effects/ItemExpl3", "Prefabs/Effects/ItemExpl4", "Prefabs/Effects/ItemExpl5"};
+    /// The tint of a pooled explosion per colour.
+    std::vector<engine::Color> itemsEffectColors{{0.95f, 0.45f, 0.4f}, {0.45f, 0.8f, 0.35f},
+                                                 {0.35f, 0.6f, 0.95f}, {1.0f, 0.85f, 0.3f},
+                                                 {0.7f, 0.45f, 0.9f},  {1.0f, 0.6f, 0.25f}};
     std::string stripesEffect = "Prefabs/Effects/Stripes";
     /// Praise for long chains: good, great, excellent.
     std::vector<engine::Ref<engine::GameObject>> gratzWords;
@@ -197,7 +203,8 @@ public:
     /// Distinct random plain pieces off cages, at most as many as there are.
     std::vector<Item*> GetRandomItems(int count);
 
-    /// The per-frame input step: chain line, drawing and releasing chains.
+    /// The per-frame input step: chain line, drawing and releasing chains. Update runs it
+    /// after the keys.
     void ChainInputStep();
 
     /// Starts the falling routine; FindMatchDelay does so after 0.2 seconds.
@@ -245,6 +252,10 @@ public:
     /// Queues the ingredients standing on the bottom row for destruction.
     void CheckIngredient();
     void CheckWinLose();
+    /// A Bomb, Shovel or Energy boost is armed: the pointer waits for a tap on a cell.
+    bool IsAimedBoostArmed() const;
+    /// The pointer was released over `square`: aimed boost use and the boost tutorial.
+    void BoostTapOnSquare(Square& square);
     void SetPreBoosts();
     void RestartTimer();
     void InitTargets();

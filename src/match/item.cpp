@@ -1,0 +1,337 @@
+// The piece: start, colour choice, kind changes, looks and the idle animation.
+#include "match/item.h"
+
+#include "engine/animation.h"
+#include "level/level_manager.h"
+#include "level/square.h"
+#include "match/match_sounds.h"
+
+namespace bloom {
+
+const char* ToString(ItemsTypes type) {
+    switch (type) {
+        case ItemsTypes::NONE:
+            return "NONE";
+        case ItemsTypes::VERTICAL_STRIPPED:
+            return "VERTICAL_STRIPPED";
+        case ItemsTypes::HORIZONTAL_STRIPPED:
+            return "HORIZONTAL_STRIPPED";
+        case ItemsTypes::PACKAGE:
+            return "PACKAGE";
+        case ItemsTypes::CHOCOBOMB:
+            return "CHOCOBOMB";
+        case ItemsTypes::INGREDIENT:
+            return "INGREDIENT";
+        case ItemsTypes::BOMB:
+            return "BOMB";
+    }
+    return "UNKNOWN";
+}
+
+namespace {
+
+template <class T>
+const T* At(const std::vector<T>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return &list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+LevelManager& Item::level() const {
+    return *LevelManager::THIS;
+}
+
+engine::Vec3 Item::RestPosition(const Square& cell) {
+    engine::Vec3 p = cell.transform().position();
+    p.z -= 0.2f;
+    return p;
+}
+
+void Item::Awake() {
+    if (!sprRenderer) {
+        if (engine::Transform* s = transform().Find("Sprite"))
+            sprRenderer = s->gameObject().GetComponent<engine::SpriteRenderer>();
+    }
+    if (!anim) {
+        if (engine::Transform* s = transform().Find("Sprite"))
+            anim = s->gameObject().GetComponent<engine::Animator>();
+    }
+    Bind("SetAppeared", [this] { SetAppeared(); });
+    Bind("SetAnimationDestroyingFinished", [this] { SetAnimationDestroyingFinished(); });
+}
+
+void Item::Start() {
+    item = this;
+    if (preset_) {
+        falling = false;
+        xScale = transform().localScale.x;
+        yScale = transform().localScale.y;
+        return;
+    }
+    falling = true;
+    GenColor(-1, false);
+    if (NextType != ItemsTypes::NONE) {
+        SetCurrentType(NextType);
+        NextType = ItemsTypes::NONE;
+        if (square) transform().SetPosition(RestPosition(*square));
+        falling = false;
+    }
+    xScale = transform().localScale.x;
+    yScale = transform().localScale.y;
+    if (CurrentType == ItemsTypes::INGREDIENT) {
+        if (engine::GameObject* arrow =
+                world().Instantiate("Prefabs/arrow_ingredients", {}, &gameObject())) {
+            arrow->transform().localPosition = {0.66f, -0.53f, 0};
+            arrow->transform().localScale = {0.6f, 0.6f, 0.6f};
+        }
+    }
+}
+
+void Item::GenColor(int exceptColor, bool onlyNONEType) {
+    LevelManager& lm = level();
+    if (!square) return;
+    const int col = square->col;
+    const int row = square->row;
+
+    // Keep a new piece from matching its left, right and lower neighbours where it can.
+    auto neighbourColor = [&](int c, int r) -> int {
+        Square* s = lm.GetSquare(c, r, false);
+        return s && s->item ? s->item->COLOR : -1;
+    };
+    int left = -1, right = -1, below = -1;
+    if (col >= 2) {
+        if (Square* s = lm.GetSquare(col - 1, row, false); s && s->CanGoInto())
+            left = neighbourColor(col - 1, row);
+    }
+    if (col < lm.maxCols - 1) {
+        if (Square* s = lm.GetSquare(col + 1, row, false); s && s->CanGoOut())
+            right = neighbourColor(col + 1, row);
+    }
+    if (Square* s = lm.GetSquare(col, row + 1, false); s && s->CanGoOut())
+        below = neighbourColor(col, row + 1);
+
+    int candidates[64];
+    int count = 0;
+    const int limit = std::min(lm.colorLimit, 64);
+    for (int c = 0; c < limit; ++c) {
+        if (c == exceptColor || c == left || c == right || c == below) continue;
+        candidates[count++] = c;
+    }
+    engine::Random& rnd = world().random();
+    const int chosen =
+        count > 0 ? candidates[rnd.Range(0, count)] : rnd.Range(0, std::max(lm.colorLimit, 1));
+    if (sprRenderer) {
+        if (const std::string* s = At(items, chosen)) sprRenderer->sprite = *s;
+    }
+
+    if (IsStriped(NextType)) {
+        // The pending kind came with its colour: show that colour striped and stand still.
+        if (const StripedItem* s = At(stripedItems, COLOR); s && sprRenderer)
+            sprRenderer->sprite =
+                NextType == ItemsTypes::VERTICAL_STRIPPED ? s->vertical : s->horizontal;
+        return;
+    }
+
+    if (lm.target == Target::COLLECT) {
+        const int entries =
+            std::min<int>(lm.NumIngredients, static_cast<int>(lm.ingrTarget.size()));
+        for (int i = 0; i < entries; ++i) {
+            const int onBoard = static_cast<int>(lm.GetIngredients(-1).size());
+            const int r = rnd.Range(0, 10 * onBoard + 10);
+            const int wanted = lm.ingrTarget[static_cast<size_t>(i)].count;
+            if (r == 0 && row + 1 < lm.maxRows && !onlyNONEType && wanted >= 1 &&
+                static_cast<int>(lm.GetIngredients(i).size()) < wanted) {
+                SetIngr(i);
+                return;
+            }
+        }
+    }
+
+    COLOR = chosen;
+    StartCoroutine(FallingCor(*square, true), "FallingCor");
+}
+
+void Item::SetIngr(int i) {
+    if (square) StartCoroutine(FallingCor(*square, true), "FallingCor");
+    COLOR = 1000 + i;
+    SetCurrentType(ItemsTypes::INGREDIENT);
+    const auto& entries = level().ingrTarget;
+    if (sprRenderer && i >= 0 && static_cast<size_t>(i) < entries.size())
+        sprRenderer->sprite = entries[static_cast<size_t>(i)].sprite;
+}
+
+void Item::SetColor(int col) {
+    COLOR = col;
+    if (sprRenderer) {
+        if (const std::string* s = At(items, col)) sprRenderer->sprite = *s;
+    }
+}
+
+std::string Item::RestSprite() const {
+    if (CurrentType == ItemsTypes::INGREDIENT) {
+        const auto& entries = level().ingrTarget;
+        const int i = COLOR - 1000;
+        if (i >= 0 && static_cast<size_t>(i) < entries.size())
+            return entries[static_cast<size_t>(i)].sprite;
+        return {};
+    }
+    if (CurrentType == ItemsTypes::BOMB) {
+        if (const std::string* s = At(bombItems, COLOR)) return *s;
+    }
+    if (const std::string* s = At(items, COLOR)) return *s;
+    return {};
+}
+
+void Item::Preset(int color, ItemsTypes kind, int timer) {
+    preset_ = true;
+    COLOR = color;
+    NextType = ItemsTypes::NONE;
+    SetCurrentType(kind);
+    bombTimer = timer;
+    if (sprRenderer) sprRenderer->sprite = RestSprite();
+    if (IsStriped(kind)) StripeEffect(kind);
+    if (square) transform().SetPosition(RestPosition(*square));
+    falling = false;
+}
+
+void Item::ChangeType() {
+    if (destroying || destroyPending()) return;
+    StartCoroutine(ChangeTypeCor(), "ChangeType");
+}
+
+engine::Routine Item::ChangeTypeCor() {
+    if (IsStriped(NextType)) {
+        StripeEffect(NextType);
+        Trigger("appear");
+        sounds::Play(world(), sounds::kAppearStriped);
+    } else if (NextType == ItemsTypes::BOMB) {
+        Trigger("appear");
+        sounds::Play(world(), sounds::kAppearStriped);
+        xScale /= 2;
+        yScale /= 2;
+        transform().localScale = transform().localScale / 1.5f;
+    }
+    while (!appeared) co_await engine::NextFixedStep();
+    if (NextType == ItemsTypes::NONE) co_return;
+    if (NextType == ItemsTypes::BOMB) {
+        if (sprRenderer) {
+            if (const std::string* s = At(bombItems, COLOR)) sprRenderer->sprite = *s;
+        }
+        SetupBomb();
+    }
+    SetCurrentType(NextType);
+    NextType = ItemsTypes::NONE;
+}
+
+void Item::StripeEffect(ItemsTypes kind) {
+    engine::Transform* spriteChild = transform().Find("Sprite");
+    if (!spriteChild) return;
+    if (engine::GameObject* deco =
+            world().Instantiate("Prefabs/StripeEffect", {}, &spriteChild->gameObject())) {
+        deco->transform().localScale = {1, 1, 1};
+        deco->transform().localPosition = {0, 0, 0};
+        if (kind == ItemsTypes::HORIZONTAL_STRIPPED) deco->transform().localRotation = 90;
+    }
+    if (auto* r = spriteChild->gameObject().GetComponent<engine::SpriteRenderer>())
+        r->sortingOrder = 3;
+    if (!appearingEffect.empty()) {
+        if (engine::GameObject* fx = world().Instantiate(appearingEffect, transform().position()))
+            world().Destroy(fx, 2);
+    }
+}
+
+void Item::AwakeItem() {
+    awaken = true;
+    Trigger("Idle");
+    if (CurrentType == ItemsTypes::BOMB) {
+        SetLight();
+    } else if (sprRenderer) {
+        if (const std::string* s = At(itemsAnimation, COLOR)) sprRenderer->sprite = *s;
+    }
+}
+
+void Item::SleepItem() {
+    awaken = false;
+    Trigger("IdleStop");
+    if (CurrentType != ItemsTypes::BOMB && sprRenderer) {
+        if (CurrentType == ItemsTypes::INGREDIENT) {
+            sprRenderer->sprite = RestSprite();
+        } else if (const std::string* s = At(items, COLOR)) {
+            sprRenderer->sprite = *s;
+        }
+    }
+    if (light) light->SetActive(false);
+}
+
+void Item::SetLight() {
+    if (!light && !bombSelection.empty()) {
+        if (engine::GameObject* marker = world().Instantiate(bombSelection, {}, &gameObject())) {
+            marker->name = "BombSelection";
+            marker->transform().localPosition = {0, 0, 0};
+            const float s = CurrentType == ItemsTypes::BOMB ? 3.6f : 2.0f;
+            marker->transform().localScale = {s, s, s};
+            light = marker;
+        }
+    }
+    if (light) light->SetActive(true);
+}
+
+void Item::SetAppeared() {
+    appeared = true;
+    if (NextType != ItemsTypes::BOMB) StartIdleAnim();
+}
+
+void Item::StartIdleAnim() {
+    // One breathing loop per piece: a second appear must not double its speed.
+    if (idleRoutine_ && IsRunning(idleRoutine_)) return;
+    idleRoutine_ = StartCoroutine(IdleAnimCor(), "IdleAnim");
+}
+
+engine::Routine Item::IdleAnimCor() {
+    const float low = xScale - 0.05f;
+    const float high = xScale;
+    const float speed = 0.02f + static_cast<float>(world().random().NextDouble()) * 0.05f;
+    bool shrinking = true;
+    while (!destroying) {
+        const float step = engine::Clock::fixedDeltaTime * speed;
+        if (shrinking) {
+            if (xScale > low) {
+                xScale -= step;
+                yScale += step;
+            } else {
+                shrinking = false;
+            }
+        } else {
+            if (xScale < high) {
+                xScale += step;
+                yScale -= step;
+            } else {
+                shrinking = true;
+            }
+        }
+        transform().localScale = {xScale, yScale, 1};
+        co_await engine::NextFixedStep();
+    }
+}
+
+void Item::Update() {
+    if (CurrentType != debugType && CurrentType != ItemsTypes::INGREDIENT && LevelManager::THIS &&
+        level().gameStatus() == GameState::Playing) {
+        // A kind changed by hand while testing: turn the piece properly.
+        NextType = debugType;
+        ChangeType();
+    }
+    if (CurrentType == ItemsTypes::BOMB && timerText) {
+        if (auto* t = timerText->GetComponent<engine::Text>()) t->text = std::to_string(bombTimer);
+    }
+}
+
+void ItemAnimEvents::Awake() {
+    Bind("SetAnimationDestroyingFinished", [this] { SetAnimationDestroyingFinished(); });
+    Bind("SetAppeared", [this] {
+        if (item) item->SetAppeared();
+    });
+}
+
+}  // namespace bloom

@@ -1,0 +1,181 @@
+#pragma once
+// A piece on the board: a coloured plain piece, a striped piece, an ingredient or a timed
+// bomb. It knows its cell, chooses its colour when it starts, changes its kind, shows the
+// selected look while it is part of a chain, falls into its cell and is destroyed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace bloom {
+
+class Square;
+class LevelManager;
+
+/// Piece kinds. The numbers are stored in piece fields and compared; keep them.
+enum class ItemsTypes {
+    NONE = 0,
+    VERTICAL_STRIPPED,
+    HORIZONTAL_STRIPPED,
+    PACKAGE,
+    CHOCOBOMB,
+    INGREDIENT,
+    BOMB,
+};
+
+/// The member name ("VERTICAL_STRIPPED"); "UNKNOWN" outside the enumeration.
+const char* ToString(ItemsTypes type);
+inline bool IsStriped(ItemsTypes t) {
+    return t == ItemsTypes::VERTICAL_STRIPPED || t == ItemsTypes::HORIZONTAL_STRIPPED;
+}
+
+/// The two striped pictures of one colour.
+struct StripedItem {
+    std::string horizontal;
+    std::string vertical;
+};
+
+class Item : public engine::Component {
+  public:
+    // Looks, filled by the piece template; each list is indexed by the colour.
+    std::vector<std::string> items;
+    std::vector<std::string> itemsAnimation;
+    std::vector<StripedItem> stripedItems;
+    std::vector<std::string> packageItems;
+    std::vector<std::string> ChocoBombItems;
+    std::vector<std::string> bombItems;
+    engine::Ref<engine::SpriteRenderer> sprRenderer;
+
+    engine::Ref<Square> square;
+    bool falling = false;
+    ItemsTypes NextType = ItemsTypes::NONE;
+    ItemsTypes CurrentType = ItemsTypes::NONE;
+    /// Kept equal to CurrentType; changing it in a debugger turns the piece (Update).
+    ItemsTypes debugType = ItemsTypes::NONE;
+    /// Colour index; ingredients carry 1000 + their goal entry. -1 until the piece starts
+    /// (or is given a colour), so that neighbours see no colour yet.
+    int COLOR = -1;
+    engine::Ref<engine::Animator> anim;
+    bool destroying = false;
+    bool animationFinished = false;
+    bool appeared = false;
+    float xScale = 1;
+    float yScale = 1;
+
+    // Timed bombs.
+    std::string timerTextPrefab = "Prefabs/BombTimerText";
+    engine::Ref<engine::GameObject> timerText;
+    int bombTimer = 0;
+    std::string wickBurningPrefab = "Prefabs/Effects/WickBurning";
+
+    std::string bombSelection = "Prefabs/BombSelection";
+    engine::Ref<engine::GameObject> light;
+    bool awaken = false;
+    std::string appearingEffect = "Prefabs/Effects/Appearing";
+    bool extraChecked = false;
+    engine::Ref<Item> item;
+
+    ItemsTypes currentType() const { return CurrentType; }
+    void SetCurrentType(ItemsTypes t) {
+        CurrentType = t;
+        debugType = t;
+    }
+    ItemsTypes nextType() const { return NextType; }
+    void SetNextType(ItemsTypes t) { NextType = t; }
+    /// Kind and next kind are both NONE.
+    bool IsPlain() const { return CurrentType == ItemsTypes::NONE && NextType == ItemsTypes::NONE; }
+    /// Striped pieces.
+    bool IsExtraItem() const { return IsStriped(CurrentType); }
+
+    // --- colour and kind -----------------------------------------------------------
+    /// Chooses the colour (or makes the piece an ingredient) and starts its fall.
+    void GenColor(int exceptColor = -1, bool onlyNONEType = false);
+    void SetIngr(int i);
+    void SetColor(int col);
+    /// Gives the piece a colour and a kind at once, without a fall or a random choice:
+    /// for boards laid out by hand (tests, scenarios, tools). Ingredients take
+    /// `color` = 1000 + goal entry. Call before the piece starts, or at any time after.
+    void Preset(int color, ItemsTypes kind, int timer = 0);
+    /// Applies NextType once the appear animation has played.
+    void ChangeType();
+    void StripeEffect(ItemsTypes kind);
+    /// The picture this piece shows for its colour and kind at rest.
+    std::string RestSprite() const;
+
+    // --- looks -----------------------------------------------------------------------
+    void AwakeItem();
+    void SleepItem();
+    void SetLight();
+    void SetAppeared();
+    void StartIdleAnim();
+    /// Fires an animator trigger if the piece has an animator.
+    void Trigger(const char* name);
+
+    // --- falling ---------------------------------------------------------------------
+    /// Moves the piece's references into `target` (the cell below, across holes).
+    void CheckNeedToFall(Square* target);
+    /// Starts the fall into the piece's own cell unless it is falling already.
+    void StartFalling();
+    engine::Routine FallingCor(Square& cell, bool animate);
+    /// The diagonal slide into an empty cell below; whether the piece moved.
+    bool GetNearEmptySquares();
+
+    // --- destruction -------------------------------------------------------------------
+    /// Starts destroying the piece (once). anim_name and explEffect are accepted for the
+    /// callers that pass them and have no effect.
+    void DestroyItem(bool showScore = false, const std::string& anim_name = "",
+                     bool explEffect = false, bool directly = false);
+    void PlayDestroyAnimation(const std::string& name);
+    void DestroyHorizontal(bool boost);
+    void DestroyVertical(bool boost);
+    /// The line sweep from this piece through its row (horrizontal) or column.
+    engine::Routine DestroyStrippedCor(bool boost, bool horrizontal);
+    /// Removal without score, goal counting or damage (the reshuffle).
+    void SmoothDestroy();
+    /// Called by the destroy animation's end.
+    void SetAnimationDestroyingFinished() { animationFinished = true; }
+
+    /// Bomb set-up once a piece has turned into a bomb.
+    void SetupBomb();
+
+    /// The cell's position moved 0.2 toward the camera: where a piece stands.
+    static engine::Vec3 RestPosition(const Square& cell);
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+  private:
+    engine::Routine ChangeTypeCor();
+    engine::Routine IdleAnimCor();
+    engine::Routine DestroyCor(bool showScore, bool directly);
+    engine::Routine SmoothDestroyCor();
+    bool DestroyAnimationDone();
+    LevelManager& level() const;
+
+    bool preset_ = false;      // colour and kind given by Preset: Start chooses nothing
+    uint64_t fallTicket_ = 0;  // the newest fall owns the position
+    uint64_t idleRoutine_ = 0;
+};
+
+/// Sits next to the piece's animator; the animation events of the piece's clips land here.
+class ItemAnimEvents : public engine::Component {
+  public:
+    engine::Ref<Item> item;
+
+    void SetAnimationDestroyingFinished() {
+        if (item) item->SetAnimationDestroyingFinished();
+    }
+
+  protected:
+    void Awake() override;
+};
+
+}  // namespace bloom

@@ -1,0 +1,82 @@
+// How one piece falls: moving its cell references down, the fall motion into its cell and
+// the diagonal slide into an empty cell below.
+#include "level/level_manager.h"
+#include "level/square.h"
+#include "match/item.h"
+#include "match/match_sounds.h"
+
+namespace bloom {
+
+namespace {
+
+// Moves the piece's references from its cell to `to`; the sprite follows by FallingCor.
+void MoveTo(Item& piece, Square& to) {
+    if (piece.square && piece.square->item == &piece) piece.square->item = nullptr;
+    to.item = &piece;
+    piece.square = &to;
+}
+
+}  // namespace
+
+void Item::CheckNeedToFall(Square* target) {
+    if (!target || target->item || destroying) return;
+    MoveTo(*this, *target);
+}
+
+void Item::StartFalling() {
+    if (falling || !square) return;
+    StartCoroutine(FallingCor(*square, true), "FallingCor");
+}
+
+engine::Routine Item::FallingCor(Square& cell, bool animate) {
+    // A newer fall (the piece was moved on) takes the sprite over; this one bows out.
+    const uint64_t ticket = ++fallTicket_;
+    engine::Ref<Square> target = &cell;
+    falling = true;
+    const engine::Vec3 start = transform().position();
+    float speed = 10;
+    const float distance = engine::Distance(start, cell.transform().position());
+    if (distance <= 0.5f) {
+        falling = false;
+        co_return;
+    }
+    float elapsed = 0;
+    for (;;) {
+        if (!target) {
+            falling = false;
+            co_return;
+        }
+        speed += 0.2f;
+        const float progress = elapsed * speed / distance;
+        transform().SetPosition(
+            engine::Lerp(start, RestPosition(*target), engine::Clamp01(progress)));
+        co_await engine::NextFixedStep();
+        elapsed += engine::Clock::fixedDeltaTime;
+        if (ticket != fallTicket_) co_return;
+        if (progress > 0.3f) falling = false;
+        if (progress >= 1) break;
+    }
+    if (animate) {
+        Trigger("stop");
+        sounds::PlayRandom(world(), sounds::kDrop, sounds::kDropCount);
+    }
+    falling = false;
+}
+
+bool Item::GetNearEmptySquares() {
+    if (!square || !square->CanGoOut()) return false;
+    LevelManager& lm = level();
+    bool moved = false;
+    auto tryMove = [&](Square* to) {
+        if (!to || !to->CanFallInto() || to->item) return;
+        MoveTo(*this, *to);
+        StartCoroutine(FallingCor(*to, true), "FallingCor");
+        moved = true;
+    };
+    if (square->row < lm.maxRows - 1) tryMove(lm.GetSquare(square->col + 1, square->row + 1, true));
+    if (square->row < lm.maxRows - 1 && square->col >= 1)
+        tryMove(lm.GetSquare(square->col - 1, square->row + 1, false));
+    return moved;
+}
+
+}  // namespace bloom
