@@ -300,39 +300,49 @@ class Reader {
     }
 
     bool ReadGridRow(std::string_view line) {
-        std::vector<std::string_view> tokens;
+        // A misspelt keyword lands here; say so, or the message about digits would puzzle.
+        const auto fail = [&](std::string reason) {
+            if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z') {
+                reason += " (not a keyword line, so read as a grid row)";
+            }
+            return Fail(std::move(reason));
+        };
+        if (!sizeRead_) return fail("grid row before the SIZE line");
+        if (row_ >= data_.maxRows) {
+            return fail("more grid rows than the " + std::to_string(data_.maxRows) +
+                        " of SIZE (a line of blanks counts as a row)");
+        }
+        const auto cols = static_cast<std::size_t>(data_.maxCols);
+        std::size_t k = 0;  // tokens seen
         std::size_t start = line.find_first_not_of(kBlanks);
         while (start != std::string_view::npos) {
             std::size_t end = line.find_first_of(kBlanks, start);
             if (end == std::string_view::npos) end = line.size();
-            tokens.push_back(line.substr(start, end - start));
+            const std::string_view token = line.substr(start, end - start);
             start = line.find_first_not_of(kBlanks, end);
-        }
-        // A misspelt keyword lands here; say so, or the message about digits would puzzle.
-        const std::string hint = !line.empty() && line[0] >= 'A' && line[0] <= 'Z'
-                                     ? " (not a keyword line, so read as a grid row)"
-                                     : "";
-        if (!sizeRead_) return Fail("grid row before the SIZE line" + hint);
-        if (row_ >= data_.maxRows) {
-            return Fail("more grid rows than the " + std::to_string(data_.maxRows) +
-                        " of SIZE (a line of blanks counts as a row)" + hint);
-        }
-        if (tokens.size() > static_cast<std::size_t>(data_.maxCols)) {
-            return Fail("grid row has " + std::to_string(tokens.size()) + " cells, SIZE allows " +
-                        std::to_string(data_.maxCols) + hint);
-        }
-        for (std::size_t k = 0; k < tokens.size(); ++k) {
-            const std::string_view token = tokens[k];
-            const std::string where = "cell " + std::to_string(k) + " " + Quote(token);
-            if (token.size() < 2) {
-                return Fail(where + ": a cell needs two digits (block, obstacle)" + hint);
+            if (k == cols) {
+                std::size_t count = k + 1;
+                for (; start != std::string_view::npos; ++count) {
+                    start = line.find_first_not_of(kBlanks, line.find_first_of(kBlanks, start));
+                }
+                return fail("grid row has " + std::to_string(count) + " cells, SIZE allows " +
+                            std::to_string(cols));
             }
-            if (!IsDigit(token[0])) return Fail(where + ": block digit is not a digit" + hint);
-            if (!IsDigit(token[1])) return Fail(where + ": obstacle digit is not a digit" + hint);
-            SquareBlocks& cell =
-                data_.levelSquaresFile[static_cast<std::size_t>(row_ * data_.maxCols) + k];
+            const char* problem = nullptr;
+            if (token.size() < 2) {
+                problem = ": a cell needs two digits (block, obstacle)";
+            } else if (!IsDigit(token[0])) {
+                problem = ": block digit is not a digit";
+            } else if (!IsDigit(token[1])) {
+                problem = ": obstacle digit is not a digit";
+            }
+            if (problem != nullptr) {
+                return fail("cell " + std::to_string(k) + " " + Quote(token) + problem);
+            }
+            SquareBlocks& cell = data_.levelSquaresFile[static_cast<std::size_t>(row_) * cols + k];
             cell.block = static_cast<SquareTypes>(token[0] - '0');
             cell.obstacle = static_cast<SquareTypes>(token[1] - '0');
+            ++k;
         }
         ++row_;
         return true;
