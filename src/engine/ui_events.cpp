@@ -1,6 +1,7 @@
 #include "engine/ui_events.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/ui_rect.h"
 #include "engine/ui_widgets.h"
@@ -10,6 +11,8 @@ namespace engine {
 
 namespace {
 
+// Worlds may run on several threads at once (the auto-player), so the list is locked.
+std::mutex registryMutex;
 std::vector<EventSystem*>& Registry() {
     static std::vector<EventSystem*> systems;
     return systems;
@@ -38,16 +41,21 @@ T* NearestUp(GameObject* from) {
 }  // namespace
 
 EventSystem* EventSystem::current(const World& world) {
+    std::lock_guard lock(registryMutex);
     for (EventSystem* s : Registry())
         if (&s->world() == &world && !s->destroyPending()) return s;
     return nullptr;
 }
 
 void EventSystem::Awake() {
+    std::lock_guard lock(registryMutex);
     Registry().push_back(this);
 }
 
-void EventSystem::OnDestroy() {
+// Unregistered on destruction rather than in OnDestroy: a component that never woke (an
+// inactive object) is freed without OnDestroy.
+EventSystem::~EventSystem() {
+    std::lock_guard lock(registryMutex);
     std::erase(Registry(), this);
 }
 

@@ -44,10 +44,11 @@ class EventSystem : public Component {
     /// Handles this frame's pointer if not done yet.
     void Process();
 
+    ~EventSystem() override;
+
   protected:
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
   private:
     uint64_t processedFrame_ = ~0ull;  // frame already handled

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
+#include "engine/camera.h"
 #include "engine/ui_layout.h"
 #include "engine/world.h"
 
@@ -69,6 +71,37 @@ Rect ToScreen(const UiFrame& f) {
 using ui_detail::Resolve;
 using ui_detail::ToScreen;
 
+namespace {
+
+bool InWorldSpace(const GameObject& object) {
+    const Canvas* c = Canvas::Of(object);
+    return c && c->renderMode == Canvas::RenderMode::WorldSpace;
+}
+
+// World units per window pixel through the main camera (1 without one).
+float WorldUnitsPerPixel(const World& world) {
+    const Camera* cam = Camera::main(world);
+    float u = cam ? cam->unitsPerPixel() : 0;
+    return u > 0 ? u : 1;
+}
+
+Rect WorldSpaceRect(const GameObject& object) {
+    const RectTransform* rt = object.GetComponent<RectTransform>();
+    Vec2 size = rt ? rt->sizeDelta : Vec2{};
+    Vec2 pivot = rt ? rt->pivot : Vec2{0.5f, 0.5f};
+    Vec3 scale = object.transform().lossyScale();
+    Vec3 p = object.transform().position();
+    const World& world = object.world();
+    float upp = WorldUnitsPerPixel(world);
+    const Camera* cam = Camera::main(world);
+    Vec2 c = cam ? cam->WorldToScreenPoint(p)
+                 : Vec2{p.x, static_cast<float>(world.screenHeight()) - p.y};
+    float w = size.x * std::abs(scale.x) / upp, h = size.y * std::abs(scale.y) / upp;
+    return {c.x - w * pivot.x, c.y - h * (1 - pivot.y), w, h};
+}
+
+}  // namespace
+
 // --- RectTransform ---------------------------------------------------------------------
 
 void RectTransform::Stretch() {
@@ -79,7 +112,7 @@ void RectTransform::Stretch() {
 }
 
 Rect RectTransform::ScreenRect() const {
-    return ToScreen(Resolve(gameObject()));
+    return ScreenRectOf(gameObject());
 }
 
 Vec2 RectTransform::size() const {
@@ -88,12 +121,17 @@ Vec2 RectTransform::size() const {
 }
 
 Vec2 RectTransform::PixelsPerUnit() const {
+    if (InWorldSpace(gameObject())) {
+        Vec3 s = transform().lossyScale();
+        float upp = WorldUnitsPerPixel(world());
+        return {std::abs(s.x) / upp, std::abs(s.y) / upp};
+    }
     ui_detail::UiFrame f = Resolve(gameObject());
     return {std::abs(f.k.x) * f.scaleFactor, std::abs(f.k.y) * f.scaleFactor};
 }
 
 Rect ScreenRectOf(const GameObject& object) {
-    return ToScreen(Resolve(object));
+    return InWorldSpace(object) ? WorldSpaceRect(object) : ToScreen(Resolve(object));
 }
 
 // --- Canvas ----------------------------------------------------------------------------
@@ -109,14 +147,55 @@ Vec2 Canvas::size() const {
             static_cast<float>(world().screenHeight()) / s};
 }
 
-std::vector<Canvas*> Canvas::Collect(World& world) {
-    std::vector<Canvas*> all = world.FindObjectsOfType<Canvas>();
-    std::erase_if(all, [](const Canvas* c) { return !c->enabled(); });
-    // Tree order is drawing order between equal sorting orders; keep it.
-    std::stable_sort(all.begin(), all.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+namespace {
+// Canvases register themselves so finding them never walks the whole object tree.
+// Worlds may run on several threads at once (the auto-player), so the list is locked.
+std::mutex canvasMutex;
+std::vector<Canvas*>& Canvases() {
+    static std::vector<Canvas*> all;
     return all;
+}
+
+// Position in the object tree as sibling indexes from the scene root: drawing order.
+std::vector<int> TreeKey(const GameObject& object) {
+    std::vector<int> key;
+    for (const GameObject* o = &object; o && o->parent(); o = o->parent())
+        key.push_back(o->transform().GetSiblingIndex());
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+}  // namespace
+
+void Canvas::Awake() {
+    std::lock_guard lock(canvasMutex);
+    Canvases().push_back(this);
+}
+
+// Unregistered on destruction rather than in OnDestroy: a component that never woke (an
+// inactive object) is freed without OnDestroy.
+Canvas::~Canvas() {
+    std::lock_guard lock(canvasMutex);
+    std::erase(Canvases(), this);
+}
+
+std::vector<Canvas*> Canvas::Collect(const World& world) {
+    std::vector<std::pair<Canvas*, std::vector<int>>> found;
+    {
+        std::lock_guard lock(canvasMutex);
+        for (Canvas* c : Canvases())
+            if (&c->world() == &world && c->isActiveAndEnabled() && !c->destroyPending())
+                found.emplace_back(c, std::vector<int>{});
+    }
+    for (auto& [c, key] : found) key = TreeKey(c->gameObject());
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+        if (x.first->sortingOrder != y.first->sortingOrder)
+            return x.first->sortingOrder < y.first->sortingOrder;
+        return x.second < y.second;
+    });
+    std::vector<Canvas*> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.first);
+    return out;
 }
 
 Canvas* Canvas::Of(const GameObject& object) {

@@ -47,10 +47,18 @@ class RectTransform : public Component {
     Vec2 PixelsPerUnit() const;
 };
 
-/// Root of a screen-space overlay UI. Higher `sortingOrder` draws on top and takes the
-/// pointer first; between equal orders the later one in the object tree wins.
+/// Root of a UI. Higher `sortingOrder` draws on top and takes the pointer first; between
+/// equal orders the later one in the object tree wins.
+///
+/// ScreenSpaceOverlay (the default) lays its objects out over the whole screen as described
+/// above. WorldSpace places each object in the world instead (floating score labels): its
+/// Transform's world position is its pivot and its size is `sizeDelta` times its lossy
+/// scale, in world units; anchors are not used. Its screen rectangle goes through the main
+/// camera. Scroll views work in screen-space canvases only.
 class Canvas : public Component {
   public:
+    enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
 
     /// Window pixels per canvas unit: the scaler's factor, else 1.
@@ -58,9 +66,14 @@ class Canvas : public Component {
     /// The canvas's own rectangle in canvas units: the whole screen.
     Vec2 size() const;
     /// Every active, enabled canvas of the world in drawing order (bottom first).
-    static std::vector<Canvas*> Collect(World& world);
+    static std::vector<Canvas*> Collect(const World& world);
     /// The nearest canvas at or above `object`.
     static Canvas* Of(const GameObject& object);
+
+    ~Canvas() override;
+
+  protected:
+    void Awake() override;
 };
 
 /// Scales a canvas with the screen: the width scale and the height scale against

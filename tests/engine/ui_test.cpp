@@ -118,6 +118,23 @@ TEST_F(UiTest, LocalScaleAndPositionActAboutThePivot) {
     ExpectRect(popup.ScreenRect(), 340, 660, 400, 400);
 }
 
+TEST_F(UiTest, WorldSpaceCanvasPlacesLabelsAtTheirWorldPosition) {
+    GameObject& cam = world.CreateObject("Main Camera");
+    cam.tag = "MainCamera";
+    cam.AddComponent<Camera>().orthographicSize = 5;  // 1920 px show 10 units
+    GameObject& scores = world.CreateObject("CanvasScore");
+    scores.AddComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
+    scores.AddComponent<GraphicRaycaster>();
+    scores.transform().localScale = {0.01f, 0.01f, 1};
+    RectTransform& label = Box("popupScore", &scores, {100, 50});
+    label.transform().SetPosition({2, 1, 0});
+    // 1 x 0.5 world units = 192 x 96 px, centred 2 units right and 1 up of the middle.
+    ExpectRect(label.ScreenRect(), 540 + 384 - 96, 960 - 192 - 48, 192, 96);
+    EXPECT_NEAR(label.PixelsPerUnit().x, 1.92f, 1e-4f);
+    auto& text = label.gameObject().AddComponent<Text>();
+    EXPECT_EQ(events.Raycast({540 + 384, 960 - 192}), &text);
+}
+
 TEST_F(UiTest, FillAmountStaysWithinZeroAndOne) {
     auto& img = Box("slider", nullptr, {400, 100}).gameObject().AddComponent<Image>();
     const std::pair<float, float> cases[] = {
