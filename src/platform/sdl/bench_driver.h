@@ -1,0 +1,44 @@
+#pragma once
+// --bench-frames: plays chains by itself (three neighbouring pieces of one colour, found in
+// the state dump) whenever the board is still, and keeps the processor time of every
+// frame, so the figures cover chains resolving and not just an idle board.
+
+#include <iosfwd>
+#include <optional>
+#include <vector>
+
+#include "engine/math.h"
+#include "headless/json.h"
+#include "platform/sdl/frame_stats.h"
+
+namespace bloom {
+class Session;
+}
+
+namespace bloom::sdl {
+
+/// Screen points of the first chain of three plain pieces of one colour in a state dump
+/// (cells[row][col] with item and screen); nothing when the board has none.
+std::optional<std::vector<engine::Vec2>> FindChain(const Json& state);
+
+class BenchDriver {
+  public:
+    explicit BenchDriver(int frames) : frames_(frames) {}
+
+    /// Queues the next pointer event of a chain, or looks for a new chain.
+    void Drive(Session& session);
+    void Record(double frameCpu, double stepCpu, double presentCpu, bool resolving);
+    bool done() const { return frames_ > 0 && static_cast<int>(all_.count()) >= frames_; }
+    int chainsPlayed() const { return chains_; }
+    void Print(std::ostream& out) const;
+
+  private:
+    int frames_;
+    FrameStats all_, step_, present_, resolving_;
+    std::vector<engine::Vec2> chain_;
+    size_t next_ = 0;
+    int idle_ = 0;
+    int chains_ = 0;
+};
+
+}  // namespace bloom::sdl

@@ -1,0 +1,75 @@
+#pragma once
+// A frame's geometry as the GPU wants it: textured, coloured triangles in screen pixels,
+// cut into batches that share one texture and one clip rectangle. Building it needs no
+// SDL, so what ends up on screen can be checked headless.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ui_rect.h"
+
+namespace bloom::sdl {
+
+/// Laid out for SDL_RenderGeometryRaw: position, colour, texture coordinate.
+struct Vertex {
+    float x = 0, y = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0, v = 0;
+};
+
+/// A clip rectangle in whole screen pixels.
+struct ClipRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const ClipRect&) const = default;
+};
+
+struct Batch {
+    int texture = -1;  // the renderer's texture id; -1 draws plain colour
+    std::optional<ClipRect> clip;
+    int firstIndex = 0, indexCount = 0;
+};
+
+/// A sub-rectangle of a texture in 0..1 coordinates.
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+class DrawList {
+  public:
+    void Clear();
+
+    /// Sets the clip rectangle for what follows (nothing: no clipping).
+    void SetClip(std::optional<ClipRect> clip) { clip_ = clip; }
+
+    /// A quad with corners in order top-left, top-right, bottom-right, bottom-left (as the
+    /// picture is seen unflipped); uv maps the picture's own corners in the same order.
+    void Quad(int texture, const engine::Vec2 (&corners)[4], UvRect uv, engine::Color color);
+    /// The same with a texture coordinate and a colour per corner.
+    void Quad(int texture, const engine::Vec2 (&corners)[4], const engine::Vec2 (&uvs)[4],
+              const engine::Color (&colors)[4]);
+    /// An axis-aligned quad.
+    void Rect(int texture, const engine::Rect& r, UvRect uv, engine::Color color);
+    /// A fan around vertex 0 of `points` (a convex polygon), with matching uvs.
+    void Fan(int texture, const std::vector<engine::Vec2>& points,
+             const std::vector<engine::Vec2>& uvs, engine::Color color);
+
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    const std::vector<int>& indices() const { return indices_; }
+    const std::vector<Batch>& batches() const { return batches_; }
+    int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+
+    static Vertex MakeVertex(engine::Vec2 p, engine::Vec2 uv, engine::Color c);
+
+  private:
+    /// Starts a batch unless the last one has the same texture and clip.
+    void Open(int texture);
+
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Batch> batches_;
+    std::optional<ClipRect> clip_;
+};
+
+}  // namespace bloom::sdl

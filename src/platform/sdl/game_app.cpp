@@ -1,0 +1,255 @@
+#include "platform/sdl/game_app.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+
+#include "engine/engine.h"
+#include "engine/sqlite_store.h"
+#include "headless/session.h"
+#include "level/level_manager.h"
+#include "platform/sdl/bench_driver.h"
+#include "platform/sdl/demo_scene.h"
+#include "platform/sdl/frame_stats.h"
+#include "platform/sdl/pieces_file.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace bloom::sdl {
+
+namespace {
+
+std::atomic<bool> gStopSignal{false};
+
+extern "C" void OnStopSignal(int) {
+    gStopSignal = true;
+}
+
+void InstallStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+std::string AssetsDir() {
+    if (const char* env = std::getenv("BLOOM_ASSETS"); env && *env) return env;
+    return BLOOM_ASSETS_DIR;
+}
+
+// SDL and its helper libraries, shut down in reverse on every way out.
+struct SdlLibraries {
+    bool ok = false;
+    std::string error;
+    SdlLibraries() {
+        // We handle SIGTERM and SIGINT ourselves, to quit through the same path as a
+        // closed window.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("SDL: ") + SDL_GetError();
+            return;
+        }
+        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+            error = std::string("SDL_image: ") + IMG_GetError();
+            return;
+        }
+        if (TTF_Init() != 0) {
+            error = std::string("SDL_ttf: ") + TTF_GetError();
+            return;
+        }
+        ok = true;
+    }
+    ~SdlLibraries() {
+        if (TTF_WasInit()) TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+};
+
+// The world the window shows: the game in a session (so the state dump is the one the
+// command line prints), or the renderer's demo scene.
+class Host {
+  public:
+    std::unique_ptr<Session> session;
+    std::unique_ptr<engine::World> demo;
+    engine::World& world() { return session ? session->world() : *demo; }
+};
+
+bool WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::trunc);
+    out << text << "\n";
+    return static_cast<bool>(out.flush());
+}
+
+std::string Ms(double seconds) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(2) << seconds * 1000 << " ms";
+    return s.str();
+}
+
+}  // namespace
+
+int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
+    const double started = WallSeconds();
+    InstallStopHandlers();
+    SdlLibraries sdl;
+    if (!sdl.ok) {
+        err << "bloomchain: " << sdl.error << "\n";
+        return 1;
+    }
+    const std::string assets = AssetsDir();
+
+    SdlWindow window;
+    std::string error;
+    WindowOptions wo;
+    wo.width = options.windowWidth;
+    wo.height = options.windowHeight;
+    wo.fullscreen = options.fullscreen;
+    if (!window.Open(wo, error)) {
+        err << "bloomchain: " << error << "\n";
+        return 1;
+    }
+    ScreenMapping mapping = window.Mapping();
+    const uint64_t seed =
+        options.seedGiven
+            ? options.seed
+            : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+
+    Host host;
+    SdlDevice* device = nullptr;
+    try {
+        if (options.demo) {
+            host.demo = std::make_unique<engine::World>(seed);
+            host.demo->SetScreenSize(mapping.drawableWidth, mapping.drawableHeight);
+            BuildDemoScene(*host.demo);
+        } else {
+            SessionOptions so;
+            so.seed = seed;
+            so.screenWidth = mapping.drawableWidth;
+            so.screenHeight = mapping.drawableHeight;
+            so.storePath =
+                options.storePath.empty() ? engine::SqliteStore::DefaultPath() : options.storePath;
+            host.session = std::make_unique<Session>(so);
+        }
+        engine::World& world = host.world();
+        auto audio = SdlAudio::Open(assets + "/sounds", out);
+        // The saved switches hold before the profile applies them itself.
+        if (world.store().HasKey("Music")) audio->SetMusicVolume(world.store().GetInt("Music"));
+        if (world.store().HasKey("Sound")) audio->SetSoundVolume(world.store().GetInt("Sound"));
+        world.SetAudio(std::move(audio));
+        auto dev = std::make_unique<SdlDevice>(world, options.online, out);
+        dev->SetWindow(window.window());
+        device = dev.get();
+        world.SetDevice(std::move(dev));
+        if (host.session) {
+            host.session->Start();
+            const std::string level = assets + "/levels/" + std::to_string(options.level) + ".txt";
+            host.session->EnterLevel(level, options.level);
+            if (!options.piecesFile.empty()) {
+                PiecesGrid grid = LoadPiecesGrid(options.piecesFile);
+                if (!grid.error.empty()) {
+                    err << "bloomchain: " << options.piecesFile << ": " << grid.error << "\n";
+                    return 2;
+                }
+                host.session->PutPieces(grid.rows);
+            }
+        }
+    } catch (const std::exception& e) {
+        err << "bloomchain: " << e.what() << "\n";
+        return 1;
+    }
+    engine::World& world = host.world();
+
+    SdlRenderer renderer(window.renderer(), assets);
+    const AtlasFigures atlas = renderer.LoadSprites(world.resources());
+    world.SetRenderHook([&] { renderer.Draw(world); });
+
+    PointerInput pointer;
+    BenchDriver bench(options.benchFrames);
+    const double interval = window.RefreshInterval();
+    double last = WallSeconds();
+    double firstFrame = -1;
+    bool quit = false;
+    int frames = 0;
+    while (!quit) {
+        const double frameStart = WallSeconds();
+        const double cpuStart = ThreadCpuSeconds();
+        mapping = window.Mapping();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) quit = true;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                pointer.Cancel(world.input());
+            pointer.Handle(e, mapping, world.input());
+        }
+        if (gStopSignal) quit = true;
+        world.SetScreenSize(mapping.drawableWidth, mapping.drawableHeight);
+        if (host.session) bench.Drive(*host.session);
+        device->Pump();
+
+        const double now = WallSeconds();
+        const float dt =
+            frames == 0 ? static_cast<float>(interval) : static_cast<float>(now - last);
+        last = now;
+        const double cpuStep = ThreadCpuSeconds();
+        world.Step(dt);
+        const double cpuDrawn = ThreadCpuSeconds();
+        window.Present();
+        const double cpuEnd = ThreadCpuSeconds();
+        ++frames;
+        if (firstFrame < 0) firstFrame = WallSeconds() - started;
+        const bool resolving = LevelManager::THIS && LevelManager::THIS->dragBlocked;
+        bench.Record(cpuEnd - cpuStart, cpuDrawn - cpuStep, cpuEnd - cpuDrawn, resolving);
+        if (world.quitRequested || bench.done()) quit = true;
+
+        // Without vsync (a virtual display) keep to the display's rate instead of spinning.
+        const double spent = WallSeconds() - frameStart;
+        if (spent < interval - 0.001) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+    }
+
+    int status = 0;
+    if (!options.dumpStatePath.empty()) {
+        std::string dump =
+            host.session ? host.session->DumpState().Dump() : std::string("{\"state\": null}");
+        if (!WriteFile(options.dumpStatePath, dump)) {
+            err << "bloomchain: cannot write " << options.dumpStatePath << "\n";
+            status = 1;
+        }
+    }
+    if (options.benchFrames > 0) {
+        const ScreenMapping m = window.Mapping();
+        out << "bench: renderer " << window.RendererName() << ", window " << m.windowWidth << "x"
+            << m.windowHeight << " (drawable " << m.drawableWidth << "x" << m.drawableHeight
+            << "), vsync " << (window.vsync() ? "on" : "off") << "\n";
+        out << "bench: atlas " << atlas.pictures << " pictures in " << atlas.pages << " page(s), "
+            << atlas.pixels << " pixels, built in " << Ms(atlas.seconds)
+            << (atlas.missing ? ", " + std::to_string(atlas.missing) + " unreadable" : "") << "\n";
+        out << "bench: first frame drawn " << Ms(firstFrame) << " after start\n";
+        bench.Print(out);
+        out << "bench: peak resident memory " << std::fixed << std::setprecision(1)
+            << PeakResidentBytes() / (1024.0 * 1024.0) << " MB\n";
+    }
+    world.SetRenderHook(nullptr);
+    // The session's end broadcasts the quit to the game and flushes the profile.
+    host.session.reset();
+    host.demo.reset();
+    return status;
+}
+
+}  // namespace bloom::sdl

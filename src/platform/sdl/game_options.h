@@ -1,0 +1,37 @@
+#pragma once
+// The windowed game's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bloom::sdl {
+
+struct GameOptions {
+    int level = 1;      // level to start straight into
+    uint64_t seed = 0;  // 0: seeded from the clock
+    bool seedGiven = false;
+    std::string storePath;  // empty: the profile in the user's data folder
+    std::string piecesFile;
+    std::string dumpStatePath;
+    int windowWidth = 540, windowHeight = 960;
+    bool fullscreen = false;
+    int benchFrames = 0;  // 0: play until the window closes
+    bool online = false;
+    bool demo = false;  // the renderer's own test scene instead of the game
+    bool help = false;
+};
+
+struct ParsedOptions {
+    GameOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedOptions ParseGameOptions(const std::vector<std::string>& args);
+std::string GameUsage();
+
+/// Parses "WxH" (e.g. "540x960"); false on anything else or on a non-positive side.
+bool ParseSize(const std::string& text, int& width, int& height);
+
+}  // namespace bloom::sdl

@@ -1,0 +1,425 @@
+#include "platform/sdl/scene_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bloom::sdl {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr int kSprite = 0, kLine = 1, kParticles = 2;
+
+Vec2 UvAt(const UvRect& uv, float fx, float fy) {
+    return {engine::Lerp(uv.u0, uv.u1, fx), engine::Lerp(uv.v0, uv.v1, fy)};
+}
+
+std::optional<ClipRect> Intersect(std::optional<ClipRect> a, const engine::Rect& r) {
+    ClipRect b{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+               static_cast<int>(std::ceil(r.x + r.width)) - static_cast<int>(std::floor(r.x)),
+               static_cast<int>(std::ceil(r.y + r.height)) - static_cast<int>(std::floor(r.y))};
+    if (!a) return b;
+    int x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+    int x1 = std::min(a->x + a->w, b.x + b.w), y1 = std::min(a->y + a->h, b.y + b.h);
+    return ClipRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// A round cap of radius r at p (plain colour), so segments meet without notches.
+void Cap(DrawList& out, const SpriteRegion& blank, Vec2 p, float r, Color c) {
+    constexpr int kSides = 12;
+    std::vector<Vec2> pts, uvs;
+    Vec2 uv = UvAt(blank.uv, 0.5f, 0.5f);
+    for (int i = 0; i < kSides; ++i) {
+        float a = 2 * engine::kPi * i / kSides;
+        pts.push_back({p.x + r * std::cos(a), p.y + r * std::sin(a)});
+        uvs.push_back(uv);
+    }
+    out.Fan(blank.texture, pts, uvs, c);
+}
+
+}  // namespace
+
+bool ScenePainter::View::Outside(const Vec2* p, int n) const {
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, p[i].x);
+        x1 = std::max(x1, p[i].x);
+        y0 = std::min(y0, p[i].y);
+        y1 = std::max(y1, p[i].y);
+    }
+    return x1 < 0 || y1 < 0 || x0 > width || y0 > height;
+}
+
+// --- world -------------------------------------------------------------------------------
+
+void ScenePainter::Collect(const engine::GameObject& object, int& seq) {
+    if (!object.activeInHierarchy()) return;
+    for (const auto& c : object.components()) {
+        if (!c->enabled()) continue;
+        engine::Component* comp = c.get();
+        if (auto* s = dynamic_cast<engine::SpriteRenderer*>(comp)) {
+            if (!s->sprite.empty() && s->color.a > 0)
+                items_.push_back({s->sortingLayer, s->sortingOrder, seq++, comp, kSprite});
+        } else if (auto* l = dynamic_cast<engine::LineRenderer*>(comp)) {
+            if (l->positionCount() >= 2)
+                items_.push_back({l->sortingLayer, l->sortingOrder, seq++, comp, kLine});
+        } else if (auto* p = dynamic_cast<engine::ParticleSystem*>(comp)) {
+            if (p->particleCount() > 0)
+                items_.push_back({p->sortingLayer, p->sortingOrder, seq++, comp, kParticles});
+        }
+    }
+    for (const auto& child : object.children()) Collect(*child, seq);
+}
+
+PaintCounts ScenePainter::PaintWorld(engine::World& world, const engine::Camera* camera,
+                                     PaintSource& source, DrawList& out) {
+    PaintCounts counts;
+    if (!camera || world.screenWidth() <= 0 || world.screenHeight() <= 0) return counts;
+    float upp = camera->unitsPerPixel();
+    if (upp <= 0) return counts;
+    View view;
+    view.camera = camera->transform().position().xy();
+    view.pixelsPerUnit = 1.0f / upp;
+    view.width = static_cast<float>(world.screenWidth());
+    view.height = static_cast<float>(world.screenHeight());
+    view.halfWidth = view.width * 0.5f;
+    view.halfHeight = view.height * 0.5f;
+
+    items_.clear();
+    int seq = 0;
+    Collect(world.sceneRoot(), seq);
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.seq < b.seq;
+    });
+    out.SetClip(std::nullopt);
+    for (const Item& item : items_) {
+        switch (item.kind) {
+            case kSprite:
+                PaintSprite(static_cast<const engine::SpriteRenderer&>(*item.renderer), view,
+                            source, out, counts);
+                break;
+            case kLine:
+                PaintLine(static_cast<const engine::LineRenderer&>(*item.renderer), view, source,
+                          out, counts);
+                break;
+            default:
+                PaintParticles(static_cast<const engine::ParticleSystem&>(*item.renderer), view,
+                               source, out, counts);
+        }
+    }
+    return counts;
+}
+
+void ScenePainter::PaintSprite(const engine::SpriteRenderer& s, const View& view,
+                               PaintSource& source, DrawList& out, PaintCounts& counts) {
+    const SpriteRegion* region = source.Sprite(s.sprite);
+    if (!region) return;
+    Vec2 size = s.size;
+    if (size.x == 0 && size.y == 0) {
+        const engine::SpriteInfo* info = s.world().resources().FindSprite(s.sprite);
+        size = info ? info->size : Vec2{1, 1};
+    }
+    const engine::Transform& t = s.transform();
+    Vec3 scale = t.lossyScale();
+    Vec3 centre = t.position();
+    float hw = size.x * scale.x * 0.5f, hh = size.y * scale.y * 0.5f;
+    float rot = t.rotation();
+    // Corners in the picture's own order: top-left, top-right, bottom-right, bottom-left.
+    const Vec2 local[4] = {{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}};
+    Vec2 corners[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 w = rot != 0 ? engine::Rotate(local[i], rot) : local[i];
+        corners[i] = view.ToScreen({centre.x + w.x, centre.y + w.y, 0});
+    }
+    if (view.Outside(corners, 4)) {
+        ++counts.culled;
+        return;
+    }
+    UvRect uv = region->uv;
+    if (s.flipX) std::swap(uv.u0, uv.u1);
+    if (s.flipY) std::swap(uv.v0, uv.v1);
+    out.Quad(region->texture, corners, uv, s.color);
+    ++counts.sprites;
+}
+
+void ScenePainter::PaintLine(const engine::LineRenderer& l, const View& view, PaintSource& source,
+                             DrawList& out, PaintCounts& counts) {
+    const int n = l.positionCount();
+    const SpriteRegion* region = l.sprite.empty() ? nullptr : source.Sprite(l.sprite);
+    const SpriteRegion blank = source.Blank();
+    const SpriteRegion& tex = region ? *region : blank;
+    std::vector<Vec2> pts(n);
+    for (int i = 0; i < n; ++i) pts[i] = view.ToScreen(l.WorldPosition(i));
+    if (view.Outside(pts.data(), n)) {
+        ++counts.culled;
+        return;
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+        float t0 = float(i) / (n - 1), t1 = float(i + 1) / (n - 1);
+        Vec2 a = pts[i], b = pts[i + 1];
+        Vec2 d = b - a;
+        float len = d.Length();
+        if (len < 1e-4f) continue;
+        Vec2 nrm{-d.y / len, d.x / len};
+        float wa = l.WidthAt(t0) * view.pixelsPerUnit * 0.5f;
+        float wb = l.WidthAt(t1) * view.pixelsPerUnit * 0.5f;
+        Color ca = l.ColorAt(t0), cb = l.ColorAt(t1);
+        const Vec2 corners[4] = {a + nrm * wa, b + nrm * wb, b - nrm * wb, a - nrm * wa};
+        // A texture runs along the line: u from start to end, v across.
+        const Vec2 uvs[4] = {UvAt(tex.uv, t0, 0), UvAt(tex.uv, t1, 0), UvAt(tex.uv, t1, 1),
+                             UvAt(tex.uv, t0, 1)};
+        const Color colors[4] = {ca, cb, cb, ca};
+        out.Quad(tex.texture, corners, uvs, colors);
+    }
+    if (!region) {
+        for (int i = 0; i < n; ++i) {
+            float t = float(i) / (n - 1);
+            Cap(out, blank, pts[i], l.WidthAt(t) * view.pixelsPerUnit * 0.5f, l.ColorAt(t));
+        }
+    }
+    ++counts.lines;
+}
+
+void ScenePainter::PaintParticles(const engine::ParticleSystem& p, const View& view,
+                                  PaintSource& source, DrawList& out, PaintCounts& counts) {
+    const SpriteRegion* region = p.sprite.empty() ? nullptr : source.Sprite(p.sprite);
+    const SpriteRegion tex = region ? *region : source.Blank();
+    for (const engine::Particle& q : p.particles()) {
+        if (q.color.a <= 0 || q.size <= 0) continue;
+        float h = q.size * 0.5f;
+        const Vec2 local[4] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
+        Vec2 corners[4];
+        for (int i = 0; i < 4; ++i) {
+            Vec2 w = q.rotation != 0 ? engine::Rotate(local[i], q.rotation) : local[i];
+            corners[i] = view.ToScreen({q.position.x + w.x, q.position.y + w.y, 0});
+        }
+        if (view.Outside(corners, 4)) continue;
+        out.Quad(tex.texture, corners, tex.uv, q.color);
+        ++counts.particles;
+    }
+}
+
+// --- screen-space UI -----------------------------------------------------------------------
+
+PaintCounts ScenePainter::PaintUi(engine::World& world, PaintSource& source, DrawList& out) {
+    PaintCounts counts;
+    for (engine::Canvas* canvas : engine::Canvas::Collect(world)) {
+        PaintCanvasTree(canvas->gameObject(), *canvas, std::nullopt, source, out, counts, true);
+    }
+    out.SetClip(std::nullopt);
+    return counts;
+}
+
+void ScenePainter::PaintCanvasTree(const engine::GameObject& object, const engine::Canvas& canvas,
+                                   std::optional<ClipRect> clip, PaintSource& source, DrawList& out,
+                                   PaintCounts& counts, bool isRoot) {
+    if (!object.activeInHierarchy()) return;
+    // A canvas further down draws in its own turn.
+    if (!isRoot && object.GetComponent<engine::Canvas>()) return;
+    if (auto* mask = object.GetComponent<engine::RectMask2D>(); mask && mask->enabled())
+        clip = Intersect(clip, engine::ScreenRectOf(object));
+    out.SetClip(clip);
+    for (const auto& c : object.components()) {
+        if (!c->enabled()) continue;
+        if (auto* image = dynamic_cast<const engine::Image*>(c.get())) {
+            PaintImage(*image, source, out, counts);
+        } else if (auto* text = dynamic_cast<const engine::Text*>(c.get())) {
+            PaintText(*text, canvas, source, out, counts);
+        }
+    }
+    for (const auto& child : object.children()) {
+        PaintCanvasTree(*child, canvas, clip, source, out, counts, false);
+        out.SetClip(clip);
+    }
+}
+
+engine::Rect ScenePainter::LinearFill(const engine::Rect& r, engine::Image::FillMethod method,
+                                      int origin, float amount, UvRect& uv) {
+    amount = engine::Clamp01(amount);
+    engine::Rect shown = r;
+    if (method == engine::Image::FillMethod::Horizontal) {
+        shown.width = r.width * amount;
+        float du = (uv.u1 - uv.u0) * amount;
+        if (origin == 1) {  // from the right
+            shown.x = r.x + r.width - shown.width;
+            uv.u0 = uv.u1 - du;
+        } else {
+            uv.u1 = uv.u0 + du;
+        }
+    } else {
+        shown.height = r.height * amount;
+        float dv = (uv.v1 - uv.v0) * amount;
+        if (origin == 1) {  // from the top
+            uv.v1 = uv.v0 + dv;
+        } else {  // from the bottom (screen y grows downwards)
+            shown.y = r.y + r.height - shown.height;
+            uv.v0 = uv.v1 - dv;
+        }
+    }
+    return shown;
+}
+
+std::vector<Vec2> ScenePainter::RadialFill(const engine::Rect& r, float amount, int origin,
+                                           bool clockwise) {
+    amount = engine::Clamp01(amount);
+    std::vector<Vec2> pts;
+    if (amount <= 0 || r.width <= 0 || r.height <= 0) return pts;
+    const Vec2 c = r.center();
+    const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+    // Screen angles (y down): 0 right, 90 bottom, so growing angles turn clockwise.
+    static constexpr float kStart[4] = {90, 0, 270, 180};
+    const float start = kStart[((origin % 4) + 4) % 4];
+    const float sweep = amount * 360.0f;
+    const float dir = clockwise ? 1.0f : -1.0f;
+    auto edge = [&](float deg) {
+        float a = deg * engine::kDeg2Rad;
+        Vec2 d{std::cos(a), std::sin(a)};
+        float tx = std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e30f;
+        float ty = std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e30f;
+        float t = std::min(tx, ty);
+        return Vec2{c.x + d.x * t, c.y + d.y * t};
+    };
+    // Corner angles relative to the start, in the direction of the sweep.
+    std::vector<std::pair<float, Vec2>> corners;
+    for (Vec2 k : {Vec2{hw, hh}, Vec2{-hw, hh}, Vec2{-hw, -hh}, Vec2{hw, -hh}}) {
+        float a = std::atan2(k.y, k.x) * engine::kRad2Deg;
+        float rel = std::fmod((a - start) * dir + 720.0f, 360.0f);
+        if (rel > 1e-3f && rel < sweep - 1e-3f) corners.push_back({rel, c + k});
+    }
+    std::sort(corners.begin(), corners.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    pts.push_back(c);
+    pts.push_back(edge(start));
+    for (auto& k : corners) pts.push_back(k.second);
+    pts.push_back(edge(start + dir * sweep));
+    return pts;
+}
+
+void ScenePainter::PaintImage(const engine::Image& image, PaintSource& source, DrawList& out,
+                              PaintCounts& counts) {
+    Color color = image.EffectiveColor();
+    if (color.a <= 0) return;
+    engine::Rect r = image.ScreenRect();
+    if (r.width <= 0 || r.height <= 0) return;
+    const SpriteRegion* region = image.sprite.empty() ? nullptr : source.Sprite(image.sprite);
+    if (!image.sprite.empty() && !region) return;  // a missing picture draws nothing
+    const SpriteRegion tex = region ? *region : source.Blank();
+    if (region && image.preserveAspect && region->pixelWidth > 0 && region->pixelHeight > 0) {
+        float aspect = float(region->pixelWidth) / region->pixelHeight;
+        if (r.width / r.height > aspect) {
+            float w = r.height * aspect;
+            r.x += (r.width - w) * 0.5f;
+            r.width = w;
+        } else {
+            float h = r.width / aspect;
+            r.y += (r.height - h) * 0.5f;
+            r.height = h;
+        }
+    }
+    UvRect uv = tex.uv;
+    if (image.type == engine::Image::Type::Filled) {
+        if (image.fillMethod == engine::Image::FillMethod::Radial360) {
+            std::vector<Vec2> pts =
+                RadialFill(r, image.fillAmount, image.fillOrigin, image.fillClockwise);
+            std::vector<Vec2> uvs;
+            for (Vec2 p : pts)
+                uvs.push_back(UvAt(uv, (p.x - r.x) / r.width, (p.y - r.y) / r.height));
+            out.Fan(tex.texture, pts, uvs, color);
+            ++counts.images;
+            return;
+        }
+        r = LinearFill(r, image.fillMethod, image.fillOrigin, image.fillAmount, uv);
+        if (r.width <= 0 || r.height <= 0) return;
+    }
+    out.Rect(tex.texture, r, uv, color);
+    ++counts.images;
+}
+
+void ScenePainter::PaintText(const engine::Text& text, const engine::Canvas& canvas,
+                             PaintSource& source, DrawList& out, PaintCounts& counts) {
+    Color color = text.EffectiveColor();
+    if (color.a <= 0) return;
+    std::string visible = text.VisibleText();
+    if (visible.empty()) return;
+    engine::Rect r = text.ScreenRect();
+    // Rendered at the canvas scale only; local scales (popups growing in) stretch the
+    // quad, so a tween does not render a new texture every frame.
+    float canvasScale = std::max(canvas.scaleFactor(), 1e-3f);
+    float localScale = 1;
+    if (auto* rt = text.GetComponent<engine::RectTransform>()) {
+        localScale = rt->PixelsPerUnit().y / canvasScale;
+    }
+    if (localScale <= 0) return;
+    int px = std::max(1, static_cast<int>(std::lround(text.fontSize * canvasScale)));
+    int hAlign = 0, vAlign = 0;
+    switch (text.alignment) {
+        case engine::TextAnchor::UpperLeft:
+            hAlign = -1, vAlign = -1;
+            break;
+        case engine::TextAnchor::UpperCenter:
+            vAlign = -1;
+            break;
+        case engine::TextAnchor::UpperRight:
+            hAlign = 1, vAlign = -1;
+            break;
+        case engine::TextAnchor::MiddleLeft:
+            hAlign = -1;
+            break;
+        case engine::TextAnchor::MiddleCenter:
+            break;
+        case engine::TextAnchor::MiddleRight:
+            hAlign = 1;
+            break;
+        case engine::TextAnchor::LowerLeft:
+            hAlign = -1, vAlign = 1;
+            break;
+        case engine::TextAnchor::LowerCenter:
+            vAlign = 1;
+            break;
+        case engine::TextAnchor::LowerRight:
+            hAlign = 1, vAlign = 1;
+            break;
+    }
+    TextRequest req;
+    req.text = visible;
+    req.font = text.font;
+    req.pixelSize = px;
+    req.wrapWidth = r.width > 0 ? static_cast<int>(r.width / localScale) : 0;
+    req.align = hAlign;
+    const TextImage* img = source.Text(req);
+    if (!img || img->width <= 0 || img->height <= 0) return;
+    float w = img->width * localScale, h = img->height * localScale;
+    if (text.bestFit && r.width > 0 && r.height > 0 && (w > r.width || h > r.height)) {
+        float f = std::min(r.width / w, r.height / h);
+        w *= f;
+        h *= f;
+    }
+    float x = hAlign < 0 ? r.x : hAlign > 0 ? r.x + r.width - w : r.x + (r.width - w) * 0.5f;
+    float y = vAlign < 0 ? r.y : vAlign > 0 ? r.y + r.height - h : r.y + (r.height - h) * 0.5f;
+    // Whole pixels keep glyphs crisp when the quad is not scaled.
+    if (localScale == 1) {
+        x = std::round(x);
+        y = std::round(y);
+    }
+    const UvRect full{};
+    if (text.outline && text.outlineColor.a > 0) {
+        float ow = std::max(1.0f, text.outlineWidth * canvasScale * localScale);
+        Color oc = text.outlineColor;
+        oc.a *= color.a;
+        // The glyphs stamped around their place give an outline without a second texture.
+        for (int k = 0; k < 8; ++k) {
+            float a = k * engine::kPi / 4;
+            float dx = std::round(std::cos(a) * ow), dy = std::round(std::sin(a) * ow);
+            out.Rect(img->texture, {x + dx, y + dy, w, h}, full, oc);
+        }
+    }
+    out.Rect(img->texture, {x, y, w, h}, full, color);
+    ++counts.texts;
+}
+
+}  // namespace bloom::sdl

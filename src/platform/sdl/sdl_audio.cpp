@@ -1,0 +1,120 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <filesystem>
+
+#include <ostream>
+#include "engine/math.h"
+
+namespace bloom::sdl {
+
+namespace {
+int MixVolume(float v) {
+    return static_cast<int>(engine::Clamp01(v) * MIX_MAX_VOLUME + 0.5f);
+}
+}  // namespace
+
+std::unique_ptr<engine::AudioOutput> SdlAudio::Open(const std::string& soundsDir,
+                                                    std::ostream& log) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log << "no audio (" << SDL_GetError() << "): the game is silent" << std::endl;
+        return std::make_unique<engine::NullAudio>();
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log << "no audio device (" << Mix_GetError() << "): the game is silent" << std::endl;
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_unique<engine::NullAudio>();
+    }
+    Mix_AllocateChannels(24);
+    SoundManifest manifest = SoundManifest::Load(soundsDir + "/manifest.txt");
+    for (const std::string& p : manifest.problems) log << "sounds manifest: " << p << std::endl;
+    auto audio = std::unique_ptr<SdlAudio>(new SdlAudio(soundsDir, std::move(manifest), log));
+    // Effects are small: load them now so the first play of each does not stall a frame.
+    for (const auto& [clip, file] : audio->manifest_.files) {
+        std::string ext = std::filesystem::path(file).extension().string();
+        if (ext == ".wav") audio->Chunk(clip);
+    }
+    return audio;
+}
+
+SdlAudio::SdlAudio(std::string soundsDir, SoundManifest manifest, std::ostream& log)
+    : soundsDir_(std::move(soundsDir)), manifest_(std::move(manifest)), log_(log) {}
+
+SdlAudio::~SdlAudio() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    for (auto& [clip, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string SdlAudio::PathFor(const std::string& clip) const {
+    std::string file = manifest_.FileFor(clip);
+    if (!file.empty()) return soundsDir_ + "/" + file;
+    // Not in the manifest: a file named like the clip, if there is one.
+    for (const char* ext : {".wav", ".ogg"}) {
+        std::string path = soundsDir_ + "/" + clip + ext;
+        if (std::filesystem::exists(path)) return path;
+    }
+    return {};
+}
+
+Mix_Chunk* SdlAudio::Chunk(const std::string& clip) {
+    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+    std::string path = PathFor(clip);
+    Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+    if (!chunk) log_ << "sound \"" << clip << "\" not found" << std::endl;
+    chunks_[clip] = chunk;
+    return chunk;
+}
+
+void SdlAudio::PlayOneShot(const std::string& clip, float volume) {
+    if (soundVolume_ <= 0 || volume <= 0) return;
+    Mix_Chunk* chunk = Chunk(clip);
+    if (!chunk) return;
+    int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel >= 0) Mix_Volume(channel, MixVolume(volume * soundVolume_));
+}
+
+void SdlAudio::PlayMusic(const std::string& clip, bool loop) {
+    if (clip != musicClip_ || !music_) {
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        std::string path = PathFor(clip);
+        music_ = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
+        musicClip_ = clip;
+        if (!music_) {
+            log_ << "music \"" << clip << "\" not found" << std::endl;
+            return;
+        }
+    }
+    Mix_VolumeMusic(MixVolume(musicVolume_));
+    Mix_PlayMusic(music_, loop ? -1 : 1);
+}
+
+void SdlAudio::StopMusic() {
+    Mix_HaltMusic();
+}
+
+void SdlAudio::SetMusicVolume(float volume) {
+    musicVolume_ = engine::Clamp01(volume);
+    Mix_VolumeMusic(MixVolume(musicVolume_));
+}
+
+void SdlAudio::SetSoundVolume(float volume) {
+    soundVolume_ = engine::Clamp01(volume);
+    if (soundVolume_ <= 0) Mix_HaltChannel(-1);
+}
+
+bool SdlAudio::musicPlaying() const {
+    return Mix_PlayingMusic() != 0;
+}
+
+}  // namespace bloom::sdl

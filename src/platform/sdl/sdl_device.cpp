@@ -1,0 +1,89 @@
+#include "platform/sdl/sdl_device.h"
+
+#include <SDL.h>
+
+#include <ctime>
+#include <ostream>
+
+#include "engine/world.h"
+
+namespace bloom::sdl {
+
+SdlDevice::SdlDevice(engine::World& world, bool online, std::ostream& log)
+    : world_(world), online_(online), log_(log) {}
+
+engine::LocalDateTime SdlDevice::Now() const {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    engine::LocalDateTime t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
+    return t;
+}
+
+void SdlDevice::ScheduleNotification(const engine::Notification& n) {
+    log_ << "notification in " << n.delaySeconds << " s: " << n.title << ": " << n.text
+         << std::endl;
+}
+
+void SdlDevice::CancelAllNotifications() {
+    log_ << "notifications cancelled" << std::endl;
+}
+
+void SdlDevice::ShowMessage(const std::string& title, const std::string& text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
+                                 window_) != 0)
+        log_ << "message: " << title << ": " << text << std::endl;
+}
+
+void SdlDevice::ShowDialog(const std::string& title, const std::string& text,
+                           const std::string& yes, const std::string& no,
+                           std::function<void(bool)> done) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, no.c_str()},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yes.c_str()},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = window_;
+    box.title = title.c_str();
+    box.message = text.c_str();
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        // No way to ask: take it as the second button, the one that changes nothing.
+        log_ << "dialog: " << title << ": " << text << " (no display: answered " << no << ")"
+             << std::endl;
+        pressed = 0;
+    }
+    if (done) done(pressed == 1);
+}
+
+void SdlDevice::OpenLink(const std::string& url) {
+    log_ << "open link: " << url << std::endl;
+    SDL_OpenURL(url.c_str());
+}
+
+void SdlDevice::DownloadImage(const std::string& url,
+                              std::function<void(std::optional<std::string>)> done) {
+    log_ << "image download failed (offline): " << url << std::endl;
+    if (done) pending_.push_back([done = std::move(done)] { done(std::nullopt); });
+}
+
+void SdlDevice::Pump() {
+    auto due = std::move(pending_);
+    pending_.clear();
+    for (auto& f : due) f();
+}
+
+void SdlDevice::Quit() {
+    world_.quitRequested = true;
+}
+
+}  // namespace bloom::sdl

@@ -1,0 +1,110 @@
+// Packing sprites into atlas pages and the pixel work done on them.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/sdl/atlas_image.h"
+#include "platform/sdl/shelf_packer.h"
+
+namespace bloom::sdl {
+namespace {
+
+bool Overlap(const PackRect& a, const PackRect& b, int pad) {
+    return a.page == b.page && a.x - pad < b.x + b.w + pad && b.x - pad < a.x + a.w + pad &&
+           a.y - pad < b.y + b.h + pad && b.y - pad < a.y + a.h + pad;
+}
+
+TEST(ShelfPacker, PlacesEveryPictureInsideAPageWithoutTouchingAnother) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> side(4, 140);
+    std::vector<PackRect> sizes;
+    for (int i = 0; i < 300; ++i) sizes.push_back({0, 0, side(rng), side(rng), 0});
+    const int pad = 1;
+    ShelfPacker packer(512, 512, pad);
+    auto placed = packer.Pack(sizes);
+    ASSERT_EQ(placed.size(), sizes.size());
+    EXPECT_GT(packer.pageCount(), 1);  // 300 pictures this size cannot share one page
+    for (size_t i = 0; i < placed.size(); ++i) {
+        ASSERT_TRUE(placed[i]) << i;
+        const PackRect& p = *placed[i];
+        EXPECT_EQ(p.w, sizes[i].w);
+        EXPECT_EQ(p.h, sizes[i].h);
+        EXPECT_GE(p.x, pad);
+        EXPECT_GE(p.y, pad);
+        EXPECT_LE(p.x + p.w + pad, 512);
+        EXPECT_LE(p.y + p.h + pad, packer.usedHeight(p.page));
+        for (size_t j = 0; j < i; ++j)
+            ASSERT_FALSE(Overlap(p, *placed[j], pad)) << i << " overlaps " << j;
+    }
+}
+
+TEST(ShelfPacker, EqualSpritesFillRowsBeforeOpeningANewOne) {
+    // 128 px sprites with 1 px padding: 130 px each, three to a 400 px row.
+    std::vector<PackRect> sizes(7, PackRect{0, 0, 128, 128, 0});
+    ShelfPacker packer(400, 1000, 1);
+    auto placed = packer.Pack(sizes);
+    EXPECT_EQ(packer.pageCount(), 1);
+    EXPECT_EQ(packer.usedHeight(0), 3 * 130);
+    int firstRow = 0;
+    for (auto& p : placed) firstRow += p->y == 1;
+    EXPECT_EQ(firstRow, 3);
+}
+
+TEST(ShelfPacker, RefusesPicturesLargerThanAPageOrEmpty) {
+    ShelfPacker packer(256, 256, 1);
+    auto placed = packer.Pack({{0, 0, 255, 10, 0}, {0, 0, 254, 254, 0}, {0, 0, 0, 5, 0}});
+    EXPECT_FALSE(placed[0]);  // 255 + 2 padding does not fit 256
+    EXPECT_TRUE(placed[1]);
+    EXPECT_FALSE(placed[2]);
+}
+
+RgbaImage Filled(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    RgbaImage img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.At(x, y);
+            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+        }
+    return img;
+}
+
+TEST(AtlasImage, BleedGivesClearPixelsTheirNeighboursColourAndKeepsThemClear) {
+    auto make = [] {
+        RgbaImage img(5, 1);  // red | clear | clear | clear | half-visible blue
+        uint8_t* left = img.At(0, 0);
+        left[0] = 200, left[3] = 255;
+        uint8_t* right = img.At(4, 0);
+        right[2] = 100, right[3] = 128;
+        return img;
+    };
+    RgbaImage one = make();
+    BleedColour(one, 1);
+    EXPECT_EQ(one.At(1, 0)[0], 200);
+    EXPECT_EQ(one.At(3, 0)[2], 100);
+    EXPECT_EQ(one.At(2, 0)[0], 0);  // two pixels away: not reached in one pass
+    for (int x = 1; x <= 3; ++x) EXPECT_EQ(one.At(x, 0)[3], 0);
+    RgbaImage two = make();
+    BleedColour(two, 2);
+    EXPECT_EQ(two.At(2, 0)[0], 100);  // the average of its two coloured neighbours
+    EXPECT_EQ(two.At(2, 0)[2], 50);
+    EXPECT_EQ(two.At(0, 0)[0], 200);  // visible pixels are never touched
+    EXPECT_EQ(two.At(4, 0)[3], 128);
+}
+
+TEST(AtlasImage, BlitRepeatsTheEdgesIntoThePaddingAndClipsAtTheSheet) {
+    RgbaImage src = Filled(2, 2, 10, 20, 30, 255);
+    src.At(1, 1)[0] = 99;
+    RgbaImage sheet(5, 4);
+    Blit(sheet, src, 1, 1, 1);
+    EXPECT_EQ(sheet.At(1, 1)[1], 20);
+    EXPECT_EQ(sheet.At(0, 0)[3], 255);  // corner padding takes the corner pixel
+    EXPECT_EQ(sheet.At(3, 3)[0], 99);   // extruded from the bottom-right pixel
+    EXPECT_EQ(sheet.At(4, 0)[3], 0);    // beyond the padding nothing is written
+    RgbaImage small(2, 2);
+    Blit(small, src, 1, 1, 1);  // partly outside: no write out of bounds
+    EXPECT_EQ(small.At(1, 1)[1], 20);
+}
+
+}  // namespace
+}  // namespace bloom::sdl
