@@ -49,8 +49,8 @@ Routine Counter(int& n) {
 }  // namespace
 
 TEST(World, PhasesRunInFrameOrder) {
+    Log log;  // outlives the world: components log their teardown into it
     World world;
-    Log log;
     GameObject& obj = world.CreateObject("a");
     obj.AddComponent<Recorder>(log);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Awake", "OnEnable"}));
@@ -74,8 +74,8 @@ TEST(World, PhasesRunInFrameOrder) {
 }
 
 TEST(World, StartRunsTheFrameAfterCreation) {
+    Log log, late;  // outlive the world
     World world;
-    Log log;
     world.Step();
     world.CreateObject("a").AddComponent<Recorder>(log);
     log.lines.clear();
@@ -95,7 +95,6 @@ TEST(World, StartRunsTheFrameAfterCreation) {
             world().CreateObject("late").AddComponent<Recorder>(*log);
         }
     };
-    Log late;
     world.CreateObject("spawner").AddComponent<Spawner>().log = &late;
     world.Step();  // spawner starts and spawns
     EXPECT_EQ(late.lines, (std::vector<std::string>{"Awake", "OnEnable"}));
@@ -298,8 +297,8 @@ TEST(World, FindByNamePathAndTag) {
 }
 
 TEST(World, ActivationDeliversEnableAndDisable) {
-    World world;
     Log log;
+    World world;
     GameObject& parent = world.CreateObject("p");
     parent.SetActive(false);
     GameObject& obj = world.CreateObject("o", &parent);
