@@ -1,11 +1,14 @@
-// Reading a level file: a 9x9 board with every block and obstacle kind.
+// Reading a level file, and reading and building its board: a 9x9 board with every block
+// and obstacle kind.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "content/game_content.h"
 #include "content/ingredients.h"
 #include "level/level_loader.h"
+#include "level/level_manager.h"
 
 namespace {
 
@@ -40,5 +43,24 @@ void BM_ProcessGameDataFromString(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kNineByNine.size()));
 }
 BENCHMARK(BM_ProcessGameDataFromString);
+
+// What a level start costs before the pieces: the file read into the controller, the
+// previous board removed, the cells with their layers and the outline built.
+void BM_ReadAndBuildLevel(benchmark::State& state) {
+    engine::World world;
+    bloom::InstallContent(world);
+    bloom::LevelManager& level = *bloom::BuildGameScene(world).GetComponent<bloom::LevelManager>();
+    level.GameField->SetActive(true);
+    for (auto _ : state) {
+        for (const auto& child : level.GameField->children()) world.Destroy(child.get());
+        world.Step();  // the old board goes at the end of a frame
+        const bool ok = level.ProcessGameDataFromString(kNineByNine);
+        level.GenerateLevel();
+        level.GenerateOutline();
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["objects"] = static_cast<double>(level.GameField->children().size());
+}
+BENCHMARK(BM_ReadAndBuildLevel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -228,6 +228,7 @@ void LevelManager::Update() {
         if (input.GetKeyDown(engine::Key::L)) Limit = 1;
     }
     if (input.GetKeyUp(engine::Key::Back)) OpenPause();
+    ChainInputStep();
 }
 
 bool LevelManager::CanPause() const {

@@ -32,7 +32,7 @@ enum class ItemsTypes;
 class BoostIcon;
 
 class LevelManager : public engine::Component, public LevelData {
-public:
+  public:
     static LevelManager* THIS;
     static LevelManager* Instance;
 
@@ -100,7 +100,7 @@ public:
     bool tuteEnabled = false;
     /// Music list: clip 0 plays on the map, clip 1 in a level.
     std::vector<std::string> music{"music_map", "music_level"};
-    std::string gameOverSound = "gameOver";
+    std::string gameOverSound = "gameOver_0";
     /// Why the last level file did not load; empty after a good load.
     std::optional<LoadError> loadError;
 
@@ -181,9 +181,9 @@ public:
     std::string linePrefab = "Prefabs/Line";
     std::string itemPrefab = "Prefabs/Item";
     /// Per colour, the effect shown when a piece of that colour is destroyed (may be empty).
-    std::vector<std::string> itemsEffects{
-        "Prefabs/Effects/ItemExpl0", "Prefabs/Effects/ItemExpl1", "Prefabs/Effects/ItemExpl2",
-        "Prefabs/Effects/ItemExpl3", "Prefabs/Effects/ItemExpl4", "Prefabs/Effects/ItemExpl5"};
+    std::vector<std::string> itemsEffects{"Prefabs/Effects/ItemExpl0", "Prefabs/Effects/ItemExpl1",
+                                          "Prefabs/Effects/ItemExpl2", "Prefabs/Effects/ItemExpl3",
+                                          "Prefabs/Effects/ItemExpl4", "Prefabs/Effects/ItemExpl5"};
     /// The tint of a pooled explosion per colour.
     std::vector<engine::Color> itemsEffectColors{{0.95f, 0.45f, 0.4f}, {0.45f, 0.8f, 0.35f},
                                                  {0.35f, 0.6f, 0.95f}, {1.0f, 0.85f, 0.3f},
@@ -260,13 +260,69 @@ public:
     void RestartTimer();
     void InitTargets();
 
-protected:
+    // Goals (src/rules/goals.cpp, goal_flight.cpp).
+    /// Goal icons made by the last CreateCollectableTarget.
+    std::vector<engine::Ref<engine::GameObject>> listIngredientsGUIObjects;
+    engine::Ref<engine::GameObject> ingrObject;
+    engine::Ref<engine::GameObject> blocksObject;
+    engine::Ref<engine::GameObject> scoreTargetObject;
+    engine::Ref<engine::GameObject> cageTargetObject;
+    engine::Ref<engine::GameObject> bombTargetObject;
+    std::string collectGUIObj = "Prefabs/CollectGUIObj";
+    /// Goal flights in the air; ingredientFly stays set until the last one lands.
+    int ingredientFlights = 0;
+    /// Builds the goal icon strip under `parent`; the level's own goal kind is used.
+    void CreateCollectableTarget(engine::GameObject& parent, Target tar, bool ForDialog);
+    engine::Routine StartAnimateIngredient(engine::Ref<engine::GameObject> flyer, int i);
+    int GetRestIngredients() const;
+    int GetActualIngredients() const;
+
+    // Score, stars and limits (src/rules/score.cpp, limits.cpp).
+    bool showPopupScores = true;
+    std::string popupScore = "Prefabs/PopupScore";
+    std::vector<engine::Color> scoresColors;
+    std::vector<engine::Color> scoresColorsOutline;
+    engine::Ref<engine::GameObject> star1Anim;
+    engine::Ref<engine::GameObject> star2Anim;
+    engine::Ref<engine::GameObject> star3Anim;
+    void UpdateBar();
+    void CheckStars();
+    /// The threshold a score goal asks for (star1 ... star3 by starsTargetCount).
+    int GetScoresOfTargetStars() const;
+    engine::Routine TimeTick();
+    /// The one running limit timer, 0 when none.
+    uint64_t timeTickRoutine = 0;
+    /// A piece with a "5sec" child was destroyed in a time level.
+    void TimeBonus(engine::GameObject& piece);
+    /// Keep-playing after a loss: more moves or seconds, and the level resumes.
+    void GoOnFailed();
+    /// The failure panel's buy button: keep-playing for FailedCost gems.
+    bool BuyFailed();
+
+    // Level end (src/rules/level_end.cpp).
+    /// Stores stars and best score of the level, never lowering either.
+    void SaveLevelResult();
+
+    // Reshuffle (src/rules/reshuffle.cpp).
+    void NoMatches();
+    void ReGenLevel();
+    void DestroyItems(bool withoutEffects);
+
+    // Timed bombs (src/rules/bombs.cpp).
+    engine::Routine InitBombs();
+    engine::Routine InitRegenBombs();
+    /// Places new bombs for those that blew up (keep-playing).
+    void RechargeBombs();
+    /// The board refills after a blast: that is no move, so bombs do not tick.
+    bool bombBlastRefill = false;
+
+  protected:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     void RunEntryAction(GameState state);
     engine::Routine ShowIntertitials();
     void PlayMusic(int clip);

@@ -1,0 +1,140 @@
+#include "content/popup.h"
+
+#include "level/level_manager.h"
+#include "profile/init_script.h"
+
+namespace bloom {
+
+namespace {
+
+LevelManager* Level() {
+    return LevelManager::THIS;
+}
+
+GameState State() {
+    return Level() ? Level()->gameStatus() : GameState::Map;
+}
+
+void SetState(GameState s) {
+    if (Level()) Level()->SetGameStatus(s);
+}
+
+// Picture cards explaining a board element, shown once per player on these levels.
+struct TutorialCard {
+    int level;
+    const char* key;
+};
+constexpr TutorialCard kCards[] = {{16, "tutorial_spikes"},
+                                   {11, "tutorial_ingrediants"},
+                                   {19, "tutorial_iceblock"},
+                                   {26, "tutorial_pumpkins"}};
+
+}  // namespace
+
+// Bound at construction so that the operations answer even before the popup first opens.
+Popup::Popup() {
+    Bind("OnFinished", [this] { OnOpened(); });
+    Bind("CloseMenu", [this] { Close(); });
+    Bind("Play", [this] { Play(); });
+    Bind("Again", [this] { Again(); });
+    Bind("BackToMap", [this] { BackToMap(); });
+    Bind("PlayTutorial", [this] { PlayTutorial(); });
+}
+
+void Popup::OnEnable() {
+    // The level-start dialog shows the goals of the chosen level, so it reads the file.
+    if (name() == "MenuPlay" && Level()) Level()->LoadLevel();
+    StartCoroutine(Opening(), "Opening");
+}
+
+engine::Routine Popup::Opening() {
+    co_await engine::RealSeconds(openTime);
+    OnOpened();
+}
+
+void Popup::OnOpened() {
+    const std::string& n = name();
+    if ((n == "BoostShop" || n == "MenuPause" || n == "MenuComplete") &&
+        State() == GameState::Playing)
+        SetState(GameState::Pause);
+    if (n == "PrePlay") {
+        Close();
+        SetState(GameState::WaitForPopup);
+        engine::Store& store = world().store();
+        const int level = store.GetInt(keys::kOpenLevel);
+        for (const TutorialCard& card : kCards) {
+            if (level != card.level || store.GetInt(card.key) != 0) continue;
+            store.SetInt(card.key, 1);
+            store.Flush();
+            if (engine::GameObject* global = world().FindIncludingInactive("CanvasGlobal"))
+                if (engine::Transform* t = global->transform().Find("Tutorial"))
+                    t->gameObject().SetActive(true);
+        }
+    }
+    if (n == "MenuFailed" && Level() && Level()->Limit <= 0) SetState(GameState::GameOver);
+}
+
+void Popup::Close() {
+    const std::string& n = name();
+    if (n == "MenuComplete") SetState(GameState::Map);
+    if (n == "MenuFailed") {
+        if (!keepGaming) SetState(GameState::Map);
+        keepGaming = false;
+    }
+    if (n == "BoostShop" && State() != GameState::Map) SetState(GameState::Playing);
+    if (State() == GameState::Pause) SetState(GameState::WaitAfterClose);
+    gameObject().SetActive(false);
+}
+
+bool Popup::HasLife() const {
+    return InitScript::Lifes >= 1;
+}
+
+void Popup::OpenLifeShop() {
+    InitScript* profile = InitScript::Instance;
+    if (profile && InitScript::Lifes >= profile->CapOfLife) return;
+    if (engine::GameObject* global = world().FindIncludingInactive("CanvasGlobal"))
+        if (engine::Transform* shop = global->transform().Find("LiveShop"))
+            shop->gameObject().SetActive(true);
+}
+
+void Popup::Play() {
+    const std::string& n = name();
+    if (n == "MenuFailed") {
+        SetState(GameState::Map);
+        gameObject().SetActive(false);
+    } else if (n == "MenuPlay") {
+        if (HasLife()) {
+            SetState(GameState::PrepareGame);
+            Close();
+        } else {
+            OpenLifeShop();
+        }
+    } else if (n == "MenuPause") {
+        Close();
+        SetState(GameState::Playing);
+    }
+}
+
+void Popup::Again() {
+    if (!HasLife()) {
+        OpenLifeShop();
+        return;
+    }
+    SetState(GameState::PrepareGame);
+    keepGaming = true;
+    Close();
+}
+
+void Popup::BackToMap() {
+    world().clock().timeScale = 1;
+    SetState(GameState::GameOver);
+    Close();
+}
+
+void Popup::PlayTutorial() {
+    SetState(GameState::Playing);
+    gameObject().SetActive(false);
+}
+
+}  // namespace bloom

@@ -1,0 +1,38 @@
+#pragma once
+// A dialog shown by activating its object. Its opening animation reports its end, and its
+// buttons and closing act on the game state; what each does is chosen by the object's
+// name ("MenuPlay", "PrePlay", "MenuPause", "MenuFailed", "MenuComplete", ...), as the
+// screens are built.
+
+#include "engine/engine.h"
+
+namespace bloom {
+
+class Popup : public engine::Component {
+  public:
+    Popup();
+
+    /// Length of the opening animation, in unscaled seconds (popups open while paused).
+    float openTime = 0.5f;
+    /// The failure popup is left to play on, so closing it must not return to the map.
+    bool keepGaming = false;
+
+    /// The opening animation has ended ("OnFinished").
+    void OnOpened();
+    /// "CloseMenu": sets the state the popup leads to and hides it.
+    void Close();
+    void Play();
+    void Again();
+    void BackToMap();
+    void PlayTutorial();
+
+  protected:
+    void OnEnable() override;
+
+  private:
+    engine::Routine Opening();
+    bool HasLife() const;
+    void OpenLifeShop();
+};
+
+}  // namespace bloom

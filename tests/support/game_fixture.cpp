@@ -1,0 +1,76 @@
+#include "support/game_fixture.h"
+
+#include "content/game_content.h"
+#include "profile/init_script.h"
+
+namespace bloom::test {
+
+GameWorld::GameWorld(uint64_t seed, int screenWidth, int screenHeight) : world(seed) {
+    LevelManager::Score = 0;  // class-wide: a fresh world starts a fresh run
+    ContentOptions options;
+    options.screenWidth = screenWidth;
+    options.screenHeight = screenHeight;
+    InstallContent(world, options);
+    engine::GameObject& camera = BuildGameScene(world);
+    level_ = camera.GetComponent<LevelManager>();
+}
+
+engine::NullAudio& GameWorld::audio() const {
+    return static_cast<engine::NullAudio&>(const_cast<engine::World&>(world).audio());
+}
+
+engine::GameObject* GameWorld::Object(const std::string& path) const {
+    return world.FindIncludingInactive(path);
+}
+
+bool GameWorld::IsActive(const std::string& path) const {
+    const engine::GameObject* obj = Object(path);
+    return obj && obj->activeInHierarchy();
+}
+
+void GameWorld::SetLevelText(int n, const std::string& text) {
+    world.resources().SetText("Levels/" + std::to_string(n), text);
+}
+
+bool GameWorld::BuildBoard(const std::string& text) {
+    LevelManager& lm = level();
+    lm.collectItems.fill(CollectItems::None);
+    lm.targetBlocks = lm.TargetCages = lm.TargetBombs = 0;
+    if (!lm.ProcessGameDataFromString(text)) return false;
+    if (lm.GameField) {
+        lm.GameField->SetActive(true);
+        for (const auto& child : lm.GameField->children()) world.Destroy(child.get());
+    }
+    lm.GenerateLevel();
+    lm.GenerateOutline();
+    return true;
+}
+
+Square& GameWorld::Cell(int col, int row) const {
+    Square* s = level().GetSquare(col, row, false);
+    EXPECT_NE(s, nullptr) << "no cell at " << col << "," << row;
+    return *s;
+}
+
+void GameWorld::ShowMap() {
+    level().SetGameStatus(GameState::Map);
+}
+
+bool GameWorld::RunUntilState(GameState state, float maxSeconds) {
+    if (level().gameStatus() == state) return true;
+    return world.RunUntil([&] { return level().gameStatus() == state; }, maxSeconds);
+}
+
+bool GameWorld::StartLevel(int n, const std::string& text, float maxSeconds) {
+    SetLevelText(n, text);
+    world.store().SetInt(keys::kOpenLevel, n);
+    if (level().gameStatus() != GameState::Map) ShowMap();
+    engine::GameObject* menuPlay = Object("CanvasGlobal/MenuPlay");
+    if (!menuPlay) return false;
+    menuPlay->SetActive(true);
+    world.Step();
+    menuPlay->SendMessage("Play");
+    return RunUntilState(GameState::Playing, maxSeconds);
+}
+
+}  // namespace bloom::test
