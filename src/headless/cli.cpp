@@ -18,6 +18,8 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"levels", "levels [--json] FILE...",
          "check level files and print what each one sets", Levels},
+        {"run", "run [--json] [--store FILE] SCENARIO",
+         "play a scripted session headless and print the dumps it asks for", Run},
     };
     return commands;
 }

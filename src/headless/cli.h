@@ -16,4 +16,7 @@ int Main(const Args& args, std::ostream& out, std::ostream& err);
 /// `levels [--json] FILE...`
 int Levels(const Args& args, std::ostream& out, std::ostream& err);
 
+/// `run [--json] [--store FILE] SCENARIO`
+int Run(const Args& args, std::ostream& out, std::ostream& err);
+
 }  // namespace bloom::cli

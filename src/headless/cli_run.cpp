@@ -1,0 +1,143 @@
+// `bloomchain-cli run`: plays a scripted session in a headless world.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "headless/cli.h"
+#include "headless/json.h"
+#include "headless/scenario.h"
+#include "headless/scenario_runner.h"
+#include "headless/session.h"
+
+namespace bloom::cli {
+
+namespace {
+
+constexpr std::string_view kRunUsage =
+    "usage: bloomchain-cli run [--json] [--store FILE] SCENARIO\n"
+    "\n"
+    "Plays the scenario, one command per line, in a headless game at 60 frames per second\n"
+    "of game time, and prints one JSON line for every `dump`. Paths in the scenario are\n"
+    "relative to its file; `#` starts a comment. A failed command or `require` prints\n"
+    "  SCENARIO:LINE: error: TEXT\n"
+    "on standard error and stops the run. At the end, on standard output:\n"
+    "  SCENARIO: ok: N commands, F frames\n"
+    "\n"
+    "  --json         the final line as JSON: {\"file\", \"ok\", \"commands\", \"frames\"}, and\n"
+    "                 on failure {\"file\", \"ok\": false, \"line\", \"error\"}\n"
+    "  --store FILE   keep the profile in this SQLite file instead of in memory\n"
+    "\n"
+    "Commands: seed N | screen WxH | store KEY int|float|text VALUE | start |\n"
+    "  level FILE [N] | pieces (rows follow) | press C,R | drag C,R | release |\n"
+    "  chain C,R C,R ... | tap C,R | settle | wait S | key back|space|W|L|U |\n"
+    "  click PATH | invoke PATH|@Component OPERATION [ARG...] | clock +S | clock =ISO |\n"
+    "  online on|off | pause | resume | restart [+S] |\n"
+    "  dump [state|store|events|ui|device] | require FIELD OP VALUE\n"
+    "\n"
+    "Exit status: 0 the scenario passed, 1 it failed (bad file, failed require), 2 wrong\n"
+    "usage.\n";
+
+std::optional<std::string> ReadText(const std::string& path, std::string& reason) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        reason = "is a directory, not a scenario";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = std::filesystem::exists(path, ec) ? "cannot read the file" : "no such file";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
+}
+
+void Report(std::ostream& out, std::ostream& err, bool json, const std::string& file, int line,
+            const std::string& message) {
+    err << file << ":" << line << ": error: " << message << "\n";
+    if (json) {
+        out << Json::Object()
+                   .Set("file", file)
+                   .Set("ok", false)
+                   .Set("line", line)
+                   .Set("error", message)
+                   .Dump()
+            << "\n";
+    }
+}
+
+}  // namespace
+
+int Run(const Args& args, std::ostream& out, std::ostream& err) {
+    bool json = false;
+    bool optionsDone = false;
+    SessionOptions options;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--json") {
+            json = true;
+        } else if (!optionsDone && arg == "--store") {
+            if (i + 1 >= args.size()) {
+                err << "bloomchain-cli run: error: --store needs a file\n" << kRunUsage;
+                return 2;
+            }
+            options.storePath = args[++i];
+        } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
+            out << kRunUsage;
+            return 0;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            err << "bloomchain-cli run: error: unknown option '" << arg << "'\n" << kRunUsage;
+            return 2;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 1) {
+        err << "bloomchain-cli run: error: "
+            << (files.empty() ? "no scenario given" : "one scenario at a time") << "\n"
+            << kRunUsage;
+        return 2;
+    }
+    const std::string& file = files.front();
+
+    std::string reason;
+    const std::optional<std::string> text = ReadText(file, reason);
+    if (!text) {
+        Report(out, err, json, file, 0, reason);
+        return 1;
+    }
+    const std::string baseDir = std::filesystem::path(file).parent_path().string();
+    auto parsed = scenario::Parse(*text, baseDir);
+    if (const auto* bad = std::get_if<scenario::ParseError>(&parsed)) {
+        Report(out, err, json, file, bad->line, bad->message);
+        return 1;
+    }
+    const scenario::Script& script = std::get<scenario::Script>(parsed);
+
+    Session session(options);
+    scenario::Runner runner(session, out);
+    if (const auto failure = runner.Run(script)) {
+        Report(out, err, json, file, failure->line, failure->message);
+        return 1;
+    }
+    if (json) {
+        out << Json::Object()
+                   .Set("file", file)
+                   .Set("ok", true)
+                   .Set("commands", runner.commandsRun())
+                   .Set("frames", session.totalFrames())
+                   .Dump()
+            << "\n";
+    } else {
+        out << file << ": ok: " << runner.commandsRun() << " commands, " << session.totalFrames()
+            << " frames\n";
+    }
+    return 0;
+}
+
+}  // namespace bloom::cli

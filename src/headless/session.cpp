@@ -1,0 +1,646 @@
+#include "headless/session.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <functional>
+#include <typeinfo>
+
+#include "content/game_content.h"
+#include "engine/sqlite_store.h"
+#include "engine/ui.h"
+#include "level/level_manager.h"
+#include "level/square.h"
+#include "match/item.h"
+#include "profile/init_script.h"
+
+namespace bloom {
+
+namespace {
+
+// The world owns its store and device; the session's outlive the world, so the world gets
+// views of them. A restart then keeps the profile, the clock and what the phone was asked.
+class StoreView : public engine::Store {
+  public:
+    explicit StoreView(engine::Store& s) : s_(s) {}
+    int GetInt(const std::string& k, int d) const override { return s_.GetInt(k, d); }
+    float GetFloat(const std::string& k, float d) const override { return s_.GetFloat(k, d); }
+    std::string GetString(const std::string& k, const std::string& d) const override {
+        return s_.GetString(k, d);
+    }
+    void SetInt(const std::string& k, int v) override { s_.SetInt(k, v); }
+    void SetFloat(const std::string& k, float v) override { s_.SetFloat(k, v); }
+    void SetString(const std::string& k, const std::string& v) override { s_.SetString(k, v); }
+    bool HasKey(const std::string& k) const override { return s_.HasKey(k); }
+    void DeleteKey(const std::string& k) override { s_.DeleteKey(k); }
+    void DeleteAll() override { s_.DeleteAll(); }
+    void Flush() override { s_.Flush(); }
+    std::vector<engine::StoreEntry> All() const override { return s_.All(); }
+
+  private:
+    engine::Store& s_;
+};
+
+class DeviceView : public engine::Device {
+  public:
+    explicit DeviceView(engine::FakeDevice& d) : d_(d) {}
+    engine::LocalDateTime Now() const override { return d_.Now(); }
+    bool IsOnline() const override { return d_.IsOnline(); }
+    void ScheduleNotification(const engine::Notification& n) override {
+        d_.ScheduleNotification(n);
+    }
+    void CancelAllNotifications() override { d_.CancelAllNotifications(); }
+    void ShowMessage(const std::string& title, const std::string& text) override {
+        d_.ShowMessage(title, text);
+    }
+    void ShowDialog(const std::string& title, const std::string& text, const std::string& yes,
+                    const std::string& no, std::function<void(bool)> done) override {
+        d_.ShowDialog(title, text, yes, no, std::move(done));
+    }
+    void OpenLink(const std::string& url) override { d_.OpenLink(url); }
+    void DownloadImage(const std::string& url,
+                       std::function<void(std::optional<std::string>)> done) override {
+        d_.DownloadImage(url, std::move(done));
+    }
+    void Quit() override { d_.Quit(); }
+
+  private:
+    engine::FakeDevice& d_;
+};
+
+// Pre-order walk over the active objects, as the game's tree order.
+void ForEachActive(const engine::GameObject& root,
+                   const std::function<void(engine::GameObject&)>& visit) {
+    for (const auto& child : root.children()) {
+        if (!child->activeInHierarchy()) continue;
+        visit(*child);
+        ForEachActive(*child, visit);
+    }
+}
+
+// Sends an app event to every active object, the way the platform notifies the game.
+void BroadcastToActive(engine::World& world, std::string_view operation,
+                       const std::vector<std::string>& args) {
+    std::vector<engine::Ref<engine::GameObject>> targets;
+    ForEachActive(world.sceneRoot(), [&](engine::GameObject& g) { targets.emplace_back(&g); });
+    for (auto& target : targets)
+        if (target) target->SendMessage(operation, args);
+}
+
+Json StoreValueJson(const engine::StoreValue& value) {
+    if (const int* i = std::get_if<int>(&value)) {
+        return Json::Object().Set("type", "int").Set("value", *i);
+    }
+    if (const float* f = std::get_if<float>(&value)) {
+        return Json::Object().Set("type", "float").Set("value", *f);
+    }
+    return Json::Object().Set("type", "text").Set("value", std::get<std::string>(value));
+}
+
+}  // namespace
+
+std::string ComponentClassName(const engine::Component& component) {
+    const char* mangled = typeid(component).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+    std::free(demangled);
+    if (const std::size_t angle = name.find('<'); angle != std::string::npos) name.resize(angle);
+    if (const std::size_t colons = name.rfind("::"); colons != std::string::npos) {
+        name.erase(0, colons + 2);
+    }
+    return name;
+}
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {
+    if (options_.storePath.empty()) {
+        store_ = std::make_unique<engine::MemoryStore>();
+    } else {
+        store_ = engine::SqliteStore::Open(options_.storePath);
+    }
+    CreateWorld();
+}
+
+Session::~Session() {
+    if (world_) QuitWorld();
+}
+
+void Session::CreateWorld() {
+    world_ = std::make_unique<engine::World>(options_.seed);
+    world_->SetStore(std::make_unique<StoreView>(*store_));
+    world_->SetDevice(std::make_unique<DeviceView>(device_));
+    world_->SetAudio(std::make_unique<engine::NullAudio>());
+    world_->SetScreenSize(options_.screenWidth, options_.screenHeight);
+    started_ = false;
+}
+
+void Session::QuitWorld() {
+    if (started_) {
+        BroadcastToActive(*world_, "OnApplicationPause", {"true"});
+        BroadcastToActive(*world_, "OnApplicationQuit", {});
+    }
+    world_->Clear();
+    store_->Flush();
+    world_.reset();
+}
+
+void Session::RequireStarted(const char* what) const {
+    if (!started_)
+        throw SessionError(std::string(what) + ": the game has not started (start or level first)");
+}
+
+void Session::SetSeed(uint64_t seed) {
+    if (seedLocked_) throw SessionError("seed: must come before start and level");
+    options_.seed = seed;
+    world_->random().Seed(seed);
+}
+
+void Session::SetScreen(int width, int height) {
+    options_.screenWidth = width;
+    options_.screenHeight = height;
+    world_->SetScreenSize(width, height);
+}
+
+void Session::WriteStore(const std::string& key, const engine::StoreValue& value) {
+    if (const int* i = std::get_if<int>(&value)) {
+        store_->SetInt(key, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        store_->SetFloat(key, *f);
+    } else {
+        store_->SetString(key, std::get<std::string>(value));
+    }
+    store_->Flush();
+}
+
+void Session::AdvanceClock(int64_t seconds) {
+    device_.Advance(seconds);
+}
+void Session::SetClock(const engine::LocalDateTime& at) {
+    device_.now = at;
+}
+void Session::SetOnline(bool online) {
+    device_.online = online;
+}
+
+void Session::PressKey(engine::Key key) {
+    RequireStarted("key");
+    world_->input().QueueKey(key, true);
+    world_->Step();
+    world_->input().QueueKey(key, false);
+    world_->Step();
+}
+
+engine::GameObject* Session::ObjectAt(const std::string& path) const {
+    if (engine::GameObject* g = world_->Find(path)) return g;
+    if (world_->FindIncludingInactive(path) != nullptr) {
+        throw SessionError("'" + path + "' is inactive");
+    }
+    throw SessionError("no object '" + path + "'");
+}
+
+void Session::Click(const std::string& path) {
+    RequireStarted("click");
+    engine::GameObject* target = ObjectAt(path);
+    if (auto* button = target->GetComponent<engine::Button>()) {
+        if (!button->Press()) throw SessionError("the button '" + path + "' is not interactable");
+    } else if (auto* toggle = target->GetComponent<engine::Toggle>()) {
+        if (!toggle->Press()) throw SessionError("the toggle '" + path + "' is not interactable");
+    } else {
+        throw SessionError("'" + path + "' has no button");
+    }
+    world_->Step();
+}
+
+void Session::Invoke(const std::string& path, const std::string& operation,
+                     const std::vector<std::string>& args) {
+    RequireStarted("invoke");
+    engine::GameObject* target = nullptr;
+    if (path.starts_with('@')) {
+        const std::string cls = path.substr(1);
+        ForEachActive(world_->sceneRoot(), [&](engine::GameObject& g) {
+            if (target != nullptr) return;
+            for (const auto& c : g.components())
+                if (ComponentClassName(*c) == cls) target = &g;
+        });
+        if (target == nullptr) throw SessionError("no active object carries a " + cls);
+    } else {
+        target = ObjectAt(path);
+    }
+    if (!target->SendMessage(operation, args)) {
+        throw SessionError("'" + target->Path() + "' has no operation '" + operation + "'");
+    }
+    world_->Step();
+}
+
+void Session::Wait(double seconds) {
+    RequireStarted("wait");
+    world_->StepSeconds(static_cast<float>(seconds));
+}
+
+void Session::Pause() {
+    RequireStarted("pause");
+    BroadcastToActive(*world_, "OnApplicationPause", {"true"});
+}
+
+void Session::Resume() {
+    RequireStarted("resume");
+    BroadcastToActive(*world_, "OnApplicationPause", {"false"});
+    world_->Step();
+}
+
+void Session::Restart(int64_t seconds) {
+    const bool wasStarted = started_;
+    framesBeforeRestart_ += world_->clock().frameCount;
+    QuitWorld();
+    device_.Advance(seconds);
+    device_.quitRequested = false;
+    CreateWorld();
+    if (wasStarted) Start();
+}
+
+Json Session::Dump(const std::string& what) const {
+    if (what == "state") return DumpState();
+    if (what == "store") return DumpStore();
+    if (what == "events") return DumpEvents();
+    if (what == "ui") return DumpUi();
+    if (what == "device") return DumpDevice();
+    throw SessionError("unknown dump '" + what + "'");
+}
+
+Json Session::DumpStore() const {
+    Json out = Json::Object();
+    for (const engine::StoreEntry& e : store_->All()) out.Set(e.key, StoreValueJson(e.value));
+    return out;
+}
+
+Json Session::DumpEvents() const {
+    // Nothing reports analytics yet; the list stays empty until something does.
+    return Json::Object().Set("events", Json::Array());
+}
+
+Json Session::DumpUi() const {
+    Json list = Json::Array();
+    ForEachActive(world_->sceneRoot(), [&](engine::GameObject& g) {
+        const auto* text = g.GetComponent<engine::Text>();
+        if (text != nullptr && text->enabled()) {
+            list.Push(Json::Object().Set("path", g.Path()).Set("text", text->text));
+        }
+    });
+    return Json::Object().Set("ui", std::move(list));
+}
+
+Json Session::DumpDevice() const {
+    Json notifications = Json::Array();
+    for (const engine::Notification& n : device_.notifications) {
+        notifications.Push(
+            Json::Object().Set("delay", n.delaySeconds).Set("title", n.title).Set("text", n.text));
+    }
+    Json dialogs = Json::Array();
+    for (const engine::DialogRecord& d : device_.dialogs) {
+        dialogs.Push(Json::Object().Set("title", d.title).Set("text", d.text));
+    }
+    Json links = Json::Array();
+    for (const std::string& l : device_.links) links.Push(l);
+    return Json::Object()
+        .Set("notifications", std::move(notifications))
+        .Set("dialogs", std::move(dialogs))
+        .Set("links", std::move(links))
+        .Set("now", device_.now.ToIso())
+        .Set("online", device_.online)
+        .Set("quitRequested", device_.quitRequested);
+}
+
+}  // namespace bloom
+
+// ---- the game ---------------------------------------------------------------------------
+
+namespace bloom {
+
+namespace {
+
+const char* PieceKindName(scenario::PieceToken::Kind kind) {
+    using K = scenario::PieceToken::Kind;
+    switch (kind) {
+        case K::None:
+            return ".";
+        case K::Plain:
+            return "plain piece";
+        case K::Vertical:
+        case K::Horizontal:
+            return "striped piece";
+        case K::Ingredient:
+            return "ingredient";
+        case K::Bomb:
+            return "bomb";
+    }
+    return "piece";
+}
+
+Json CellJson(const Square* sq, const engine::Camera* camera) {
+    if (sq == nullptr) return nullptr;
+    Json layers = Json::Array();
+    for (const engine::Ref<Square>& layer : sq->block)
+        if (layer) layers.Push(ToString(layer->type));
+    Json item = nullptr;
+    if (const Item* piece = sq->item.get(); piece != nullptr) {
+        item = Json::Object()
+                   .Set("kind", ToString(piece->CurrentType))
+                   .Set("color", piece->COLOR)
+                   .Set("next", ToString(piece->NextType))
+                   .Set("bombTimer", piece->bombTimer);
+    }
+    Json cell = Json::Object()
+                    .Set("type", ToString(sq->type))
+                    .Set("layers", std::move(layers))
+                    .Set("cageHP", sq->cageHP)
+                    .Set("item", std::move(item));
+    if (camera != nullptr) {
+        const engine::Vec2 p = camera->WorldToScreenPoint(sq->transform().position());
+        cell.Set("screen", Json::Array({p.x, p.y}));
+    }
+    return cell;
+}
+
+}  // namespace
+
+LevelManager* Session::FindLevel() const {
+    if (!level_) level_ = world_->FindObjectOfType<LevelManager>(true);
+    return level_.get();
+}
+
+LevelManager& Session::Level(const char* what) const {
+    RequireStarted(what);
+    LevelManager* lm = FindLevel();
+    if (lm == nullptr) throw SessionError(std::string(what) + ": the game has no level controller");
+    return *lm;
+}
+
+void Session::Start() {
+    if (started_) throw SessionError("start: the game is already running");
+    seedLocked_ = true;
+    ContentOptions content;
+    content.screenWidth = options_.screenWidth;
+    content.screenHeight = options_.screenHeight;
+    InstallContent(*world_, content);
+    // Scenario levels win over the shipped ones of the same number.
+    for (const auto& [path, file] : levelFiles_) world_->resources().MapTextFile(path, file);
+    BuildGameScene(*world_);
+    started_ = true;
+    // The first frame: every object of the scene wakes and starts.
+    world_->Step();
+}
+
+void Session::EnterLevel(const std::string& file, int number) {
+    if (!started_) Start();
+    const std::string resource = "Levels/" + std::to_string(number);
+    std::erase_if(levelFiles_, [&](const auto& entry) { return entry.first == resource; });
+    levelFiles_.emplace_back(resource, file);
+    world_->resources().MapTextFile(resource, file);
+
+    LevelManager& lm = Level("level");
+    if (lm.GameStatus != GameState::Map) {
+        throw SessionError(std::string("level: the game is in ") + ToString(lm.GameStatus) +
+                           ", not on the map");
+    }
+    // From the main menu, its play button shows the map first.
+    if (!lm.LevelsMap || !lm.LevelsMap->activeInHierarchy()) {
+        lm.EnableMap(true);
+        world_->Step();
+    }
+    // What a tap on the map's level button does.
+    store_->SetInt(keys::kOpenLevel, number);
+    store_->Flush();
+    if (!lm.LoadLevel()) {
+        const std::string why = lm.loadError ? FormatLoadError(*lm.loadError) : "unreadable";
+        throw SessionError("level: " + why);
+    }
+    lm.MenuPlayEvent();
+    engine::GameObject* canvas = world_->FindIncludingInactive("CanvasGlobal");
+    engine::Transform* popup = canvas != nullptr ? canvas->transform().Find("MenuPlay") : nullptr;
+    if (popup == nullptr) throw SessionError("level: the game has no CanvasGlobal/MenuPlay");
+    popup->gameObject().SetActive(true);
+    world_->Step();
+
+    // The pre-play popup's Play, then the level start up to the first move.
+    if (!popup->gameObject().activeInHierarchy() || !popup->gameObject().SendMessage("Play")) {
+        throw SessionError("level: CanvasGlobal/MenuPlay offers no Play");
+    }
+    const bool playing =
+        world_->RunUntil([&] { return lm.GameStatus == GameState::Playing; }, kEnterLimit);
+    if (!playing) {
+        throw SessionError("level: the level did not reach Playing (state " +
+                           std::string(ToString(lm.GameStatus)) + " after " +
+                           std::to_string(static_cast<int>(kEnterLimit)) + " s)");
+    }
+}
+
+std::pair<int, int> Session::BoardSize() const {
+    const LevelManager& lm = Level("pieces");
+    if (lm.squaresArray.empty()) throw SessionError("no board is built (level first)");
+    return {lm.maxCols, lm.maxRows};
+}
+
+void Session::PutPieces(const std::vector<std::vector<scenario::PieceToken>>& rows) {
+    using K = scenario::PieceToken::Kind;
+    LevelManager& lm = Level("pieces");
+    const auto [cols, height] = BoardSize();
+    if (!BoardStill()) throw SessionError("pieces: the board is still moving (settle first)");
+    if (static_cast<int>(rows.size()) != height) {
+        throw SessionError("pieces: the board has " + std::to_string(height) + " rows");
+    }
+    // Check the whole grid first, so that a bad cell leaves the board as it was.
+    for (int r = 0; r < height; ++r) {
+        const auto& row = rows[static_cast<std::size_t>(r)];
+        if (static_cast<int>(row.size()) != cols) {
+            throw SessionError("pieces: the board has " + std::to_string(cols) + " columns", r);
+        }
+        for (int c = 0; c < cols; ++c) {
+            const scenario::PieceToken& t = row[static_cast<std::size_t>(c)];
+            const Square* sq = lm.GetSquare(c, r);
+            const std::string at = "cell " + std::to_string(c) + "," + std::to_string(r);
+            if (t.kind == K::None) continue;
+            if (sq == nullptr || !sq->CanGoInto()) {
+                throw SessionError("pieces: " + at + " (" +
+                                       ToString(sq ? sq->type : SquareTypes::NONE) +
+                                       ") takes no piece: write '.'",
+                                   r);
+            }
+            if (t.kind == K::Ingredient && t.color >= static_cast<int>(lm.ingrTarget.size())) {
+                throw SessionError(
+                    "pieces: " + at + ": the level has no goal entry " + std::to_string(t.color),
+                    r);
+            }
+            if (t.kind != K::Ingredient && lm.colorLimit > 0 && t.color >= lm.colorLimit) {
+                throw SessionError("pieces: " + at + ": colour " + std::to_string(t.color) +
+                                       " is not in play (COLOR LIMIT " +
+                                       std::to_string(lm.colorLimit) + ")",
+                                   r);
+            }
+        }
+    }
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const scenario::PieceToken& t =
+                rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            Square* sq = lm.GetSquare(c, r);
+            if (sq == nullptr) continue;
+            if (Item* old = sq->item.get()) {
+                old->gameObject().tag = "Untagged";  // gone for tag searches before it is freed
+                world_->Destroy(&old->gameObject());
+                sq->item.reset();
+            }
+            if (t.kind == K::None) continue;
+            Item* piece = sq->GenItem(false);
+            if (piece == nullptr) {
+                throw SessionError(std::string("pieces: the game made no ") +
+                                       PieceKindName(t.kind) + " on cell " + std::to_string(c) +
+                                       "," + std::to_string(r),
+                                   r);
+            }
+            switch (t.kind) {
+                case K::Plain:
+                    piece->Preset(t.color, ItemsTypes::NONE);
+                    break;
+                case K::Vertical:
+                    piece->Preset(t.color, ItemsTypes::VERTICAL_STRIPPED);
+                    break;
+                case K::Horizontal:
+                    piece->Preset(t.color, ItemsTypes::HORIZONTAL_STRIPPED);
+                    break;
+                case K::Ingredient:
+                    piece->Preset(1000 + t.color, ItemsTypes::INGREDIENT);
+                    break;
+                case K::Bomb:
+                    piece->Preset(t.color, ItemsTypes::BOMB, t.timer);
+                    break;
+                case K::None:
+                    break;
+            }
+        }
+    }
+    // Old pieces go and the new ones start.
+    world_->Step();
+}
+
+engine::Vec2 Session::CellScreenPoint(scenario::Cell cell) const {
+    const LevelManager& lm = Level("cell");
+    const Square* sq = lm.GetSquare(cell.col, cell.row);
+    if (sq == nullptr) {
+        throw SessionError("cell " + std::to_string(cell.col) + "," + std::to_string(cell.row) +
+                           " is outside the board (" + std::to_string(lm.maxCols) + "x" +
+                           std::to_string(lm.maxRows) + ")");
+    }
+    const engine::Camera* camera = engine::Camera::main(*world_);
+    if (camera == nullptr) throw SessionError("the game has no main camera");
+    return camera->WorldToScreenPoint(sq->transform().position());
+}
+
+void Session::Press(scenario::Cell cell) {
+    const engine::Vec2 at = CellScreenPoint(cell);
+    world_->input().QueuePointerDown(at);
+    world_->Step();
+}
+
+void Session::Drag(scenario::Cell cell) {
+    const engine::Vec2 at = CellScreenPoint(cell);
+    world_->input().QueuePointerMove(at);
+    world_->Step();
+}
+
+void Session::Release() {
+    RequireStarted("release");
+    world_->input().QueuePointerUp(world_->input().mousePosition());
+    world_->Step();
+}
+
+bool Session::BoardStill() const {
+    const LevelManager* lm = started_ ? FindLevel() : nullptr;
+    if (lm == nullptr) return true;
+    return lm->IsBoardStill() && !lm->dragBlocked && !lm->ingredientFly;
+}
+
+void Session::Settle() {
+    RequireStarted("settle");
+    if (!world_->RunUntil([this] { return BoardStill(); }, kSettleLimit)) {
+        throw SessionError("settle: the board is still moving after " +
+                           std::to_string(static_cast<int>(kSettleLimit)) + " s of game time");
+    }
+}
+
+uint64_t Session::totalFrames() const {
+    return framesBeforeRestart_ + world_->clock().frameCount;
+}
+
+Json Session::DumpState() const {
+    const engine::Clock& clock = world_->clock();
+    Json out = Json::Object();
+    const LevelManager* lm = started_ ? FindLevel() : nullptr;
+    out.Set("state", lm != nullptr ? Json(ToString(lm->GameStatus)) : Json(nullptr));
+    if (lm != nullptr) out.Set("level", lm->currentLevel);
+    out.Set("frame", clock.frameCount)
+        .Set("time", static_cast<float>(clock.time))
+        .Set("timeScale", clock.timeScale);
+    if (lm != nullptr) {
+        Json goals = Json::Array();
+        for (const CollectedIngredients& g : lm->ingrTarget) goals.Push(g.count);
+        Json collect = Json::Array();
+        for (CollectItems c : lm->collectItems) collect.Push(static_cast<int>(c));
+        Json chain = Json::Array();
+        for (const engine::Ref<Item>& piece : lm->destroyAnyway) {
+            if (piece && piece->square) {
+                chain.Push(Json::Array({piece->square->col, piece->square->row}));
+            }
+        }
+        const engine::Camera* camera = engine::Camera::main(*world_);
+        Json cells = Json::Array();
+        if (lm->squaresArray.size() == static_cast<std::size_t>(lm->maxCols * lm->maxRows)) {
+            for (int r = 0; r < lm->maxRows; ++r) {
+                Json row = Json::Array();
+                for (int c = 0; c < lm->maxCols; ++c) {
+                    row.Push(CellJson(
+                        lm->squaresArray[static_cast<std::size_t>(r * lm->maxCols + c)].get(),
+                        camera));
+                }
+                cells.Push(std::move(row));
+            }
+        }
+        out.Set("target", ToString(lm->target))
+            .Set("limitType", ToString(lm->limitType))
+            .Set("Limit", lm->Limit)
+            .Set("Score", LevelManager::Score)
+            .Set("stars", lm->stars)
+            .Set("star1", lm->star1)
+            .Set("star2", lm->star2)
+            .Set("star3", lm->star3)
+            .Set("targetBlocks", lm->targetBlocks)
+            .Set("TargetCages", lm->TargetCages)
+            .Set("TargetBombs", lm->TargetBombs)
+            .Set("bombsCollect", lm->bombsCollect)
+            .Set("colorLimit", lm->colorLimit)
+            .Set("goals", std::move(goals))
+            .Set("collectItems", std::move(collect))
+            .Set("dragBlocked", lm->dragBlocked)
+            .Set("ingredientFly", lm->ingredientFly)
+            .Set("selectedColor", lm->selectedColor)
+            .Set("still", BoardStill())
+            .Set("chain", std::move(chain))
+            .Set("maxCols", lm->maxCols)
+            .Set("maxRows", lm->maxRows)
+            .Set("cells", std::move(cells));
+    }
+    if (started_) {
+        out.Set("profile", Json::Object()
+                               .Set("Lifes", InitScript::Lifes)
+                               .Set("Gems", InitScript::Gems)
+                               .Set("Tickets", InitScript::Tickets));
+    }
+    Json popups = Json::Array();
+    if (const engine::GameObject* canvas = world_->Find("CanvasGlobal")) {
+        for (const auto& child : canvas->children())
+            if (child->activeSelf()) popups.Push(child->name);
+    }
+    out.Set("popups", std::move(popups));
+    return out;
+}
+
+}  // namespace bloom

@@ -1,0 +1,138 @@
+#pragma once
+// A scripted game session without a display: one headless World with the game installed,
+// a fake device, silent audio and a store that outlives restarts. It offers what the
+// scenario runner does to the game (press on cells, click buttons, move the clock, restart)
+// and what it reads back (the dumps). Every operation that cannot be done throws
+// SessionError with a message for the scenario's author.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "headless/json.h"
+#include "headless/scenario.h"
+
+namespace bloom {
+
+class LevelManager;
+
+class SessionError : public std::runtime_error {
+  public:
+    explicit SessionError(const std::string& message, int gridRow_ = -1)
+        : std::runtime_error(message), gridRow(gridRow_) {}
+    /// The board row a `pieces` failure is about, or -1.
+    int gridRow;
+};
+
+struct SessionOptions {
+    uint64_t seed = 1;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    /// The store's file; empty keeps the store in memory.
+    std::string storePath;
+};
+
+class Session {
+  public:
+    /// Longest `settle` may take, in seconds of game time.
+    static constexpr float kSettleLimit = 120.0f;
+    /// Longest the way from the map to the first move may take.
+    static constexpr float kEnterLimit = 60.0f;
+
+    explicit Session(SessionOptions options = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    engine::World& world() { return *world_; }
+    engine::Store& store() { return *store_; }
+    engine::FakeDevice& device() { return device_; }
+    bool started() const { return started_; }
+
+    // --- before the game starts ------------------------------------------------------
+    void SetSeed(uint64_t seed);
+    void SetScreen(int width, int height);
+
+    // --- the device and the store ----------------------------------------------------
+    void WriteStore(const std::string& key, const engine::StoreValue& value);
+    void AdvanceClock(int64_t seconds);
+    void SetClock(const engine::LocalDateTime& at);
+    void SetOnline(bool online);
+
+    // --- the game ----------------------------------------------------------------------
+    /// Starts the game as the app does: loading screen, then the main menu.
+    void Start();
+    /// Plays `file` as level `number` from the map until the state is Playing.
+    void EnterLevel(const std::string& file, int number);
+    /// Replaces every piece of the board, without falling. rows[row][col].
+    void PutPieces(const std::vector<std::vector<scenario::PieceToken>>& rows);
+
+    // --- input (each takes one frame) -----------------------------------------------
+    void Press(scenario::Cell cell);
+    void Drag(scenario::Cell cell);
+    void Release();
+    void PressKey(engine::Key key);
+    /// Presses the button (or toggle) of the active object at `path`.
+    void Click(const std::string& path);
+    /// Calls `operation` on the object at `path`, or on the first object in tree order
+    /// that carries the component `@Class`.
+    void Invoke(const std::string& path, const std::string& operation,
+                const std::vector<std::string>& args);
+
+    // --- time --------------------------------------------------------------------------
+    void Wait(double seconds);
+    /// Steps until the board is still; throws after kSettleLimit seconds.
+    void Settle();
+    /// Whether the board is still now (no chain resolving, nothing falling or flying).
+    bool BoardStill() const;
+
+    // --- the app's life ------------------------------------------------------------------
+    void Pause();
+    void Resume();
+    /// Quits as the app does, moves the clock on and starts a new world on the same store.
+    void Restart(int64_t seconds);
+
+    // --- dumps -------------------------------------------------------------------------
+    Json Dump(const std::string& what) const;
+    Json DumpState() const;
+    Json DumpStore() const;
+    Json DumpEvents() const;
+    Json DumpUi() const;
+    Json DumpDevice() const;
+
+    /// maxCols and maxRows of the level on the board; throws when no level is loaded.
+    std::pair<int, int> BoardSize() const;
+    /// Frames stepped since the session began, across restarts.
+    uint64_t totalFrames() const;
+
+    /// The centre of a board cell in window pixels; throws for a cell outside the board.
+    engine::Vec2 CellScreenPoint(scenario::Cell cell) const;
+
+  private:
+    void CreateWorld();
+    void QuitWorld();
+    void RequireStarted(const char* what) const;
+    LevelManager* FindLevel() const;
+    LevelManager& Level(const char* what) const;
+    engine::GameObject* ObjectAt(const std::string& path) const;
+
+    SessionOptions options_;
+    std::unique_ptr<engine::Store> store_;
+    engine::FakeDevice device_;
+    std::unique_ptr<engine::World> world_;
+    bool started_ = false;
+    mutable engine::Ref<LevelManager> level_;
+    bool seedLocked_ = false;
+    uint64_t framesBeforeRestart_ = 0;
+    /// Texts mapped to level resources ("Levels/N" -> file), kept across restarts.
+    std::vector<std::pair<std::string, std::string>> levelFiles_;
+};
+
+/// The class name of a component as the game writes it ("LevelManager", "GUIEvents").
+std::string ComponentClassName(const engine::Component& component);
+
+}  // namespace bloom

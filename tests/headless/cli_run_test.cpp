@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "headless/cli.h"
+#include "headless/json.h"
+
+namespace bloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliRunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device seed;
+        dir_ = fs::temp_directory_path() / ("bloom_cli_run_" + std::to_string(seed()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = dir_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    int Run(cli::Args args) {
+        out_.str("");
+        err_.str("");
+        args.insert(args.begin(), "run");
+        return cli::Main(args, out_, err_);
+    }
+
+    std::vector<std::string> OutLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out_.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    fs::path dir_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(CliRunTest, PassingScenarioPrintsItsDumpsAndASummary) {
+    const std::string scn = Write("ok.scn",
+                                  "# the profile left by an earlier run\n"
+                                  "store Gems int 40\n"
+                                  "store Name text Bloom Player\n"
+                                  "dump store\n"
+                                  "require store:Gems.value == 40\n"
+                                  "require store:Name.value == Bloom Player\n"
+                                  "clock =2026-02-03T04:05:06\n"
+                                  "require device:now == 2026-02-03T04:05:06\n");
+    ASSERT_EQ(Run({scn}), 0) << err_.str();
+    const auto lines = OutLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const auto store = Json::Parse(lines[0]);
+    ASSERT_TRUE(store) << lines[0];
+    EXPECT_EQ((*store)["Gems"]["type"].AsString(), "int");
+    EXPECT_EQ((*store)["Name"]["value"].AsString(), "Bloom Player");
+    EXPECT_EQ(lines[1], scn + ": ok: 7 commands, 0 frames");
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(CliRunTest, FailingRequireExitsOneWithItsLine) {
+    const std::string scn = Write("fail.scn",
+                                  "store Gems int 40\n"
+                                  "\n"
+                                  "require store:Gems.value > 40   # not quite\n"
+                                  "dump store\n");
+    EXPECT_EQ(Run({scn}), 1);
+    EXPECT_EQ(err_.str(),
+              scn + ":3: error: require failed: store:Gems.value > 40 (Gems.value is 40)\n");
+    EXPECT_EQ(out_.str(), "") << "the run stops at the failing line";
+}
+
+TEST_F(CliRunTest, BadLinesAreReportedBeforeAnythingRuns) {
+    const std::string scn = Write("bad.scn",
+                                  "dump store\n"
+                                  "press 1,1\n"
+                                  "fly 2,2\n");
+    EXPECT_EQ(Run({scn}), 1);
+    EXPECT_EQ(err_.str(), scn + ":3: error: unknown command 'fly'\n");
+    EXPECT_EQ(out_.str(), "");
+
+    const std::string cell = Write("cell.scn", "press 1:1\n");
+    EXPECT_EQ(Run({cell}), 1);
+    EXPECT_EQ(err_.str(), cell + ":1: error: bad cell '1:1' (expected COL,ROW)\n");
+}
+
+TEST_F(CliRunTest, CommandsThatCannotRunFailAtTheirLine) {
+    const std::string scn = Write("early.scn",
+                                  "store Gems int 1\n"
+                                  "wait 1\n");
+    EXPECT_EQ(Run({scn}), 1);
+    EXPECT_NE(err_.str().find(scn + ":2: error: wait: the game has not started"), std::string::npos)
+        << err_.str();
+}
+
+TEST_F(CliRunTest, JsonSummary) {
+    const std::string ok = Write("ok.scn", "store Gems int 2\n");
+    ASSERT_EQ(Run({"--json", ok}), 0) << err_.str();
+    auto summary = Json::Parse(OutLines().back());
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE((*summary)["ok"].AsBool());
+    EXPECT_EQ((*summary)["commands"].AsInt(), 1);
+
+    const std::string bad = Write("bad.scn", "store Gems int 2\nrequire store:Gems.value == 3\n");
+    EXPECT_EQ(Run({"--json", bad}), 1);
+    summary = Json::Parse(OutLines().back());
+    ASSERT_TRUE(summary);
+    EXPECT_FALSE((*summary)["ok"].AsBool());
+    EXPECT_EQ((*summary)["line"].AsInt(), 2);
+    EXPECT_NE((*summary)["error"].AsString().find("require failed"), std::string::npos);
+}
+
+TEST_F(CliRunTest, UsageErrorsExitTwo) {
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_EQ(Run({"--fast", "a.scn"}), 2);
+    EXPECT_EQ(Run({"a.scn", "b.scn"}), 2);
+    EXPECT_EQ(Run({"--store"}), 2);
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out_.str().find("usage: bloomchain-cli run"), std::string::npos);
+}
+
+TEST_F(CliRunTest, MissingScenarioIsAFailedRunAtLineZero) {
+    const std::string missing = (dir_ / "none.scn").string();
+    EXPECT_EQ(Run({missing}), 1);
+    EXPECT_EQ(err_.str(), missing + ":0: error: no such file\n");
+}
+
+TEST_F(CliRunTest, StoreOptionKeepsTheProfileOnDisk) {
+    const std::string db = (dir_ / "profile.db").string();
+    const std::string write = Write("write.scn", "store Gems int 12\n");
+    ASSERT_EQ(Run({"--store", db, write}), 0) << err_.str();
+    const std::string read = Write("read.scn", "require store:Gems.value == 12\n");
+    EXPECT_EQ(Run({"--store", db, read}), 0) << err_.str();
+    EXPECT_EQ(Run({read}), 1) << "without the file the profile starts empty";
+}
+
+}  // namespace
+}  // namespace bloom

@@ -1,0 +1,216 @@
+#include "headless/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "engine/ui.h"
+
+namespace bloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records the operations the session calls on it.
+class Probe : public engine::Component {
+  public:
+    std::vector<std::string> calls;
+
+  protected:
+    void Awake() override {
+        Bind("Ping", [this](const Args& args) {
+            std::string call = "Ping";
+            for (const std::string& a : args) call += " " + a;
+            calls.push_back(call);
+        });
+        Bind("OnApplicationPause", [this](const Args& args) {
+            calls.push_back("OnApplicationPause " + (args.empty() ? "" : args[0]));
+        });
+        Bind("OnApplicationQuit", [this] { calls.push_back("OnApplicationQuit"); });
+    }
+};
+
+class SessionTest : public testing::Test {
+  protected:
+    engine::GameObject& AddObject(const std::string& name, engine::GameObject* parent = nullptr) {
+        return session.world().CreateObject(name, parent);
+    }
+
+    Session session;
+};
+
+TEST_F(SessionTest, StoreWritesAreDumpedWithTheirTypes) {
+    session.WriteStore("Gems", 40);
+    session.WriteStore("Volume", 0.5f);
+    session.WriteStore("DateOfExit", std::string("2026-01-01T10:00:00"));
+    const Json store = session.DumpStore();
+    EXPECT_EQ(
+        store.Dump(),
+        R"({"DateOfExit": {"type": "text", "value": "2026-01-01T10:00:00"}, )"
+        R"("Gems": {"type": "int", "value": 40}, "Volume": {"type": "float", "value": 0.5}})");
+}
+
+TEST_F(SessionTest, DeviceDumpShowsClockNetworkAndRequests) {
+    session.SetClock({2026, 5, 1, 8, 0, 0});
+    session.AdvanceClock(90);
+    session.SetOnline(true);
+    session.world().device().ScheduleNotification({1840, "Lives", "Full again"});
+    session.world().device().ShowMessage("Network", "No Internet Access");
+    session.world().device().OpenLink("https://example.org/rate");
+    const Json d = session.DumpDevice();
+    EXPECT_EQ(d["now"].AsString(), "2026-05-01T08:01:30");
+    EXPECT_TRUE(d["online"].AsBool());
+    EXPECT_EQ(d["notifications"][0]["delay"].AsInt(), 1840);
+    EXPECT_EQ(d["notifications"][0]["title"].AsString(), "Lives");
+    EXPECT_EQ(d["dialogs"][0]["text"].AsString(), "No Internet Access");
+    EXPECT_EQ(d["links"][0].AsString(), "https://example.org/rate");
+}
+
+TEST_F(SessionTest, SeedIsRefusedOnceTheGameRuns) {
+    session.SetSeed(7);
+    EXPECT_EQ(session.world().random().seed(), 7u);
+    session.Start();
+    EXPECT_THROW(session.SetSeed(8), SessionError);
+}
+
+TEST_F(SessionTest, InputNeedsARunningGame) {
+    EXPECT_THROW(session.Wait(1), SessionError);
+    EXPECT_THROW(session.PressKey(engine::Key::Back), SessionError);
+    EXPECT_THROW(session.Invoke("A", "Ping", {}), SessionError);
+}
+
+TEST_F(SessionTest, InvokeByPathAndByComponentClass) {
+    session.Start();
+    engine::GameObject& holder = AddObject("Holder");
+    engine::GameObject& hidden = AddObject("Hidden", &holder);
+    hidden.AddComponent<Probe>();
+    hidden.SetActive(false);
+    engine::GameObject& shown = AddObject("Shown", &holder);
+    Probe& probe = shown.AddComponent<Probe>();
+
+    session.Invoke("Holder/Shown", "Ping", {"1", "two"});
+    // The first active carrier in tree order: the inactive one is passed over.
+    session.Invoke("@Probe", "Ping", {});
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"Ping 1 two", "Ping"}));
+
+    auto fails = [&](const std::string& path, const std::string& op, const std::string& says) {
+        try {
+            session.Invoke(path, op, {});
+            ADD_FAILURE() << path << " " << op << " did not fail";
+        } catch (const SessionError& e) {
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    };
+    fails("Holder/Hidden", "Ping", "inactive");
+    fails("Holder/Nobody", "Ping", "no object 'Holder/Nobody'");
+    fails("Holder/Shown", "Pong", "no operation 'Pong'");
+    fails("@Nothing", "Ping", "no active object carries a Nothing");
+}
+
+TEST_F(SessionTest, ClickPressesInteractableButtonsOnly) {
+    session.Start();
+    engine::GameObject& canvas = AddObject("Canvas");
+    engine::GameObject& ok = AddObject("Ok", &canvas);
+    int presses = 0;
+    ok.AddComponent<engine::Button>().AddListener([&] { ++presses; });
+    engine::GameObject& locked = AddObject("Locked", &canvas);
+    locked.AddComponent<engine::Button>().interactable = false;
+    AddObject("Label", &canvas);
+
+    session.Click("Canvas/Ok");
+    EXPECT_EQ(presses, 1);
+    EXPECT_THROW(session.Click("Canvas/Locked"), SessionError);
+    EXPECT_THROW(session.Click("Canvas/Label"), SessionError);
+    ok.SetActive(false);
+    EXPECT_THROW(session.Click("Canvas/Ok"), SessionError);
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(SessionTest, UiDumpListsActiveTextsInTreeOrder) {
+    session.Start();
+    engine::GameObject& canvas = AddObject("Panel");
+    AddObject("Title", &canvas).AddComponent<engine::Text>().text = "Level : 3";
+    engine::GameObject& off = AddObject("Off", &canvas);
+    off.AddComponent<engine::Text>().text = "hidden";
+    off.SetActive(false);
+    engine::GameObject& image = AddObject("Image (2)", &canvas);
+    AddObject("Price", &image).AddComponent<engine::Text>().text = "6";
+
+    std::vector<std::pair<std::string, std::string>> mine;
+    const Json ui = session.DumpUi();
+    for (const Json& entry : ui["ui"].Items()) {
+        if (entry["path"].AsString().starts_with("Panel/")) {
+            mine.emplace_back(entry["path"].AsString(), entry["text"].AsString());
+        }
+    }
+    EXPECT_EQ(mine, (std::vector<std::pair<std::string, std::string>>{
+                        {"Panel/Title", "Level : 3"}, {"Panel/Image (2)/Price", "6"}}));
+}
+
+TEST_F(SessionTest, PauseAndResumeReachActiveObjects) {
+    session.Start();
+    Probe& probe = AddObject("App").AddComponent<Probe>();
+    session.Pause();
+    session.Resume();
+    EXPECT_EQ(probe.calls,
+              (std::vector<std::string>{"OnApplicationPause true", "OnApplicationPause false"}));
+}
+
+TEST(SessionRestart, KeepsTheStoreAndMovesTheClock) {
+    std::random_device seed;
+    const fs::path dir = fs::temp_directory_path() / ("bloom_session_" + std::to_string(seed()));
+    fs::create_directories(dir);
+    {
+        SessionOptions options;
+        options.storePath = (dir / "profile.db").string();
+        Session session(options);
+        session.Start();
+        const engine::LocalDateTime before = session.device().now;
+        session.world().store().SetInt("Gems", 33);  // written by the game, not flushed
+        const uint64_t frames = session.totalFrames();
+        session.Wait(1);
+        session.Restart(3600);
+        EXPECT_TRUE(session.started());
+        EXPECT_EQ(session.world().store().GetInt("Gems"), 33);
+        EXPECT_EQ(session.device().now, before.AddSeconds(3600));
+        EXPECT_EQ(session.totalFrames(), frames + 60 + session.world().clock().frameCount);
+    }
+    {
+        // Quitting flushed the profile to its file.
+        SessionOptions options;
+        options.storePath = (dir / "profile.db").string();
+        Session again(options);
+        EXPECT_EQ(again.store().GetInt("Gems"), 33);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+TEST(SessionRestart, RunsTheQuitHandlingOfTheGame) {
+    Session session;
+    session.Start();
+    std::vector<std::string> seen;
+    // The probe's calls outlive its world: copy them out when the world goes.
+    class Recorder : public Probe {
+      public:
+        std::vector<std::string>* out = nullptr;
+
+      protected:
+        void OnDestroy() override { *out = calls; }
+    };
+    Recorder& r = session.world().CreateObject("App").AddComponent<Recorder>();
+    r.out = &seen;
+    session.Restart(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"OnApplicationPause true", "OnApplicationQuit"}));
+}
+
+TEST(ComponentClassNameTest, IsTheClassNameWithoutNamespaces) {
+    engine::World world;
+    engine::GameObject& g = world.CreateObject("G");
+    EXPECT_EQ(ComponentClassName(g.AddComponent<Probe>()), "Probe");
+    EXPECT_EQ(ComponentClassName(g.AddComponent<engine::Button>()), "Button");
+}
+
+}  // namespace
+}  // namespace bloom
