@@ -3,14 +3,44 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
+
 #include "engine/math.h"
 
 namespace bloom::sdl {
 
 namespace {
+
+// The sound libraries below SDL print their own complaints when there is no device; the
+// one line we log says it better.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 int MixVolume(float v) {
     return static_cast<int>(engine::Clamp01(v) * MIX_MAX_VOLUME + 0.5f);
 }
@@ -18,15 +48,18 @@ int MixVolume(float v) {
 
 std::unique_ptr<engine::AudioOutput> SdlAudio::Open(const std::string& soundsDir,
                                                     std::ostream& log) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log << "no audio (" << SDL_GetError() << "): the game is silent" << std::endl;
-        return std::make_unique<engine::NullAudio>();
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            Mix_Init(MIX_INIT_OGG);
+            opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+            if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log << "no audio device (" << Mix_GetError() << "): the game is silent" << std::endl;
+    if (!opened) {
+        log << "no audio device (" << SDL_GetError() << "): the game is silent" << std::endl;
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return std::make_unique<engine::NullAudio>();
     }
     Mix_AllocateChannels(24);
