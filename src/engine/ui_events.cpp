@@ -1,7 +1,6 @@
 #include "engine/ui_events.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "engine/ui_rect.h"
 #include "engine/ui_widgets.h"
@@ -10,13 +9,6 @@
 namespace engine {
 
 namespace {
-
-// Worlds may run on several threads at once (the auto-player), so the list is locked.
-std::mutex registryMutex;
-std::vector<EventSystem*>& Registry() {
-    static std::vector<EventSystem*> systems;
-    return systems;
-}
 
 // Whether a point on a graphic may hit it: masks clip and groups may let the pointer through.
 bool Reachable(const Graphic& g, Vec2 p, const GameObject& canvasObject) {
@@ -41,22 +33,19 @@ T* NearestUp(GameObject* from) {
 }  // namespace
 
 EventSystem* EventSystem::current(const World& world) {
-    std::lock_guard lock(registryMutex);
-    for (EventSystem* s : Registry())
-        if (&s->world() == &world && !s->destroyPending()) return s;
+    for (EventSystem* s : world.Registry<EventSystem>())
+        if (!s->destroyPending()) return s;
     return nullptr;
 }
 
 void EventSystem::Awake() {
-    std::lock_guard lock(registryMutex);
-    Registry().push_back(this);
+    world().Registry<EventSystem>().push_back(this);
 }
 
 // Unregistered on destruction rather than in OnDestroy: a component that never woke (an
 // inactive object) is freed without OnDestroy.
 EventSystem::~EventSystem() {
-    std::lock_guard lock(registryMutex);
-    std::erase(Registry(), this);
+    std::erase(world().Registry<EventSystem>(), this);
 }
 
 void EventSystem::Update() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "engine/camera.h"
 #include "engine/ui_layout.h"
@@ -148,14 +147,6 @@ Vec2 Canvas::size() const {
 }
 
 namespace {
-// Canvases register themselves so finding them never walks the whole object tree.
-// Worlds may run on several threads at once (the auto-player), so the list is locked.
-std::mutex canvasMutex;
-std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> all;
-    return all;
-}
-
 // Position in the object tree as sibling indexes from the scene root: drawing order.
 std::vector<int> TreeKey(const GameObject& object) {
     std::vector<int> key;
@@ -166,26 +157,22 @@ std::vector<int> TreeKey(const GameObject& object) {
 }
 }  // namespace
 
+// Canvases register themselves so finding them never walks the whole object tree.
 void Canvas::Awake() {
-    std::lock_guard lock(canvasMutex);
-    Canvases().push_back(this);
+    world().Registry<Canvas>().push_back(this);
 }
 
 // Unregistered on destruction rather than in OnDestroy: a component that never woke (an
 // inactive object) is freed without OnDestroy.
 Canvas::~Canvas() {
-    std::lock_guard lock(canvasMutex);
-    std::erase(Canvases(), this);
+    std::erase(world().Registry<Canvas>(), this);
 }
 
 std::vector<Canvas*> Canvas::Collect(const World& world) {
     std::vector<std::pair<Canvas*, std::vector<int>>> found;
-    {
-        std::lock_guard lock(canvasMutex);
-        for (Canvas* c : Canvases())
-            if (&c->world() == &world && c->isActiveAndEnabled() && !c->destroyPending())
-                found.emplace_back(c, std::vector<int>{});
-    }
+    for (Canvas* c : world.Registry<Canvas>())
+        if (c->isActiveAndEnabled() && !c->destroyPending())
+            found.emplace_back(c, std::vector<int>{});
     for (auto& [c, key] : found) key = TreeKey(c->gameObject());
     std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
         if (x.first->sortingOrder != y.first->sortingOrder)

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio.h"
@@ -35,7 +37,7 @@
 namespace engine {
 
 class World {
-public:
+  public:
     static constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
     explicit World(uint64_t seed = 1);
@@ -111,7 +113,16 @@ public:
 
     size_t componentCount() const { return components_.size(); }
 
-private:
+    /// A per-world list that components of one kind keep themselves in (canvases, event
+    /// systems), so finding them never walks the whole tree.
+    template <class T>
+    std::vector<T*>& Registry() const {
+        auto& slot = registries_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<std::vector<T*>>();
+        return *static_cast<std::vector<T*>*>(slot.get());
+    }
+
+  private:
     friend class GameObject;
     friend class Component;
     void Register(Component* c);
@@ -146,6 +157,7 @@ private:
     };
     std::vector<PendingDestroy> destroyQueue_;
     std::function<void()> render_;
+    mutable std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;
     int screenWidth_ = 1080, screenHeight_ = 1920;
 };
 
