@@ -71,7 +71,7 @@ bool LevelManager::IsBoardStill() const {
     if (fallingRoutines > 0 || activeSweeps > 0 || CheckFlowerStillFly()) return false;
     for (engine::GameObject* obj : world().FindGameObjectsWithTag("Item")) {
         const Item* p = obj->GetComponent<Item>();
-        if (!p || p->falling || p->destroying || p->destroyPending()) return false;
+        if (!p || p->falling || p->IsMoving() || p->destroying || p->destroyPending()) return false;
     }
     return true;
 }

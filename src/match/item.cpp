@@ -59,6 +59,7 @@ void Item::Awake() {
     }
     Bind("SetAppeared", [this] { SetAppeared(); });
     Bind("SetAnimationDestroyingFinished", [this] { SetAnimationDestroyingFinished(); });
+    Bind("BombTick", [this] { BombTick(); });
 }
 
 void Item::Start() {
@@ -212,7 +213,16 @@ engine::Routine Item::ChangeTypeCor() {
         yScale /= 2;
         transform().localScale = transform().localScale / 1.5f;
     }
-    while (!appeared) co_await engine::NextFixedStep();
+    while (!appeared) {
+        // A clip started over the appear animation (a chain, a hint) ends it early; the
+        // new kind must not wait for an event that will never come.
+        if (!anim || !anim->isActiveAndEnabled() ||
+            (!anim->IsPlaying("appear") && !anim->GetTrigger("appear"))) {
+            SetAppeared();
+            break;
+        }
+        co_await engine::NextFixedStep();
+    }
     if (NextType == ItemsTypes::NONE) co_return;
     if (NextType == ItemsTypes::BOMB) {
         if (sprRenderer) {

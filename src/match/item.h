@@ -123,6 +123,8 @@ class Item : public engine::Component {
     /// Starts the fall into the piece's own cell unless it is falling already.
     void StartFalling();
     engine::Routine FallingCor(Square& cell, bool animate);
+    /// The sprite is still on its way to its cell (falling is released earlier, at 30 %).
+    bool IsMoving() const { return moving_; }
     /// The diagonal slide into an empty cell below; whether the piece moved.
     bool GetNearEmptySquares();
 
@@ -143,6 +145,9 @@ class Item : public engine::Component {
 
     /// Bomb set-up once a piece has turned into a bomb.
     void SetupBomb();
+    /// One move has ended: the countdown of a bomb (defined with the bomb rules, src/rules).
+    void BombTick();
+    void BombFailedAnimCallBack();
 
     /// The cell's position moved 0.2 toward the camera: where a piece stands.
     static engine::Vec3 RestPosition(const Square& cell);
@@ -162,6 +167,7 @@ class Item : public engine::Component {
 
     bool preset_ = false;      // colour and kind given by Preset: Start chooses nothing
     uint64_t fallTicket_ = 0;  // the newest fall owns the position
+    bool moving_ = false;
     uint64_t idleRoutine_ = 0;
 };
 

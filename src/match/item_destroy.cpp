@@ -36,8 +36,10 @@ bool TakesSweepHit(SquareTypes t) {
 void Item::Trigger(const char* name) {
     if (!anim) return;
     // Nothing may cut the destroy animation short: the board waits for its end.
-    if (destroying && std::string_view(name) != "destroy" && std::string_view(name) != "disAppear")
-        return;
+    const std::string_view n = name;
+    if (destroying && n != "destroy" && n != "disAppear") return;
+    // A landing squash would cut the pop-in short before it reports its end.
+    if (n == "stop" && anim->IsPlaying("appear")) return;
     anim->SetTrigger(name);
 }
 
@@ -81,12 +83,7 @@ engine::Routine Item::DestroyCor(bool showScore, bool directly) {
         Trigger("destroy");
         lm.ShowItemEffect(COLOR, transform().position());
     }
-    if (lm.limitType == LIMIT::TIME) {
-        if (engine::Transform* bonus = transform().Find("5sec")) {
-            lm.Limit += 5;
-            world().Destroy(&bonus->gameObject());
-        }
-    }
+    lm.TimeBonus(gameObject());
     if (showScore) lm.PopupScore(lm.scoreForItem, transform().position(), COLOR);
     lm.CheckCollectedTarget(gameObject());
     if (CurrentType == ItemsTypes::NONE) {

@@ -33,6 +33,15 @@ engine::Routine Item::FallingCor(Square& cell, bool animate) {
     const uint64_t ticket = ++fallTicket_;
     engine::Ref<Square> target = &cell;
     falling = true;
+    // Cleared when the newest fall ends, however it ends.
+    struct Moving {
+        Item& item;
+        uint64_t ticket;
+        ~Moving() {
+            if (item.fallTicket_ == ticket) item.moving_ = false;
+        }
+    } moving{*this, ticket};
+    moving_ = true;
     const engine::Vec3 start = transform().position();
     float speed = 10;
     const float distance = engine::Distance(start, cell.transform().position());
