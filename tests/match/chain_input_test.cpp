@@ -48,7 +48,9 @@ TEST_P(ChainNeighbours, OnlyTheEightSurroundingCellsJoin) {
     ASSERT_GE(chain.size(), 1u);
     EXPECT_EQ(chain.front(), PieceAt(game, c.from.first, c.from.second));
     EXPECT_EQ(chain.size(), c.added ? 2u : 1u);
-    if (c.added) EXPECT_EQ(chain.back(), PieceAt(game, c.to.first, c.to.second));
+    if (c.added) {
+        EXPECT_EQ(chain.back(), PieceAt(game, c.to.first, c.to.second));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, ChainNeighbours,

@@ -59,8 +59,9 @@ TEST_F(Falling, CellsUnderARoofFillBySlidingDiagonally) {
     ASSERT_TRUE(Settle(game));
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 4; ++col)
-            if (col != 1 || row != 0)
+            if (col != 1 || row != 0) {
                 EXPECT_NE(PieceAt(game, col, row), nullptr) << col << "," << row;
+            }
     EXPECT_EQ(game.Cell(1, 0).type, SquareTypes::UNDESTROYABLE);
     ExpectConsistentBoard();
 }
@@ -115,7 +116,9 @@ TEST_F(Falling, ThrivingBlocksSpreadAtMostOnceAMove) {
     }
     EXPECT_GE(grew, 2);
     for (Square* s : level().GetSquares())
-        if (s->type == SquareTypes::THRIVING) EXPECT_EQ(s->item, nullptr);
+        if (s->type == SquareTypes::THRIVING) {
+            EXPECT_EQ(s->item, nullptr);
+        }
 }
 
 TEST_F(Falling, StrayPiecesAreRemovedAtTheEndOfAMove) {
