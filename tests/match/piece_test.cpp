@@ -1,0 +1,170 @@
+// Pieces: colour choice with its neighbour filter, ingredients, kind changes, random picks
+// and the colour mix.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "match/item.h"
+#include "support/board_helpers.h"
+
+namespace bloom::test {
+namespace {
+
+class Pieces : public GameFixture {
+  protected:
+    void Board(const std::vector<std::string>& grid, const std::vector<std::string>& pieces,
+               const std::string& extra = "", int colours = 4) {
+        ASSERT_TRUE(BuildPlayingBoard(game, GridLevel(grid, colours, extra)));
+        LayPieces(game, pieces);
+    }
+    // Lets the cell make a fresh piece `times` times; the colours it chose.
+    std::multiset<int> Regrow(int col, int row, int times) {
+        std::multiset<int> out;
+        for (int i = 0; i < times; ++i) {
+            Square& s = game.Cell(col, row);
+            if (Item* old = s.item.get()) {
+                s.item = nullptr;
+                game.world.Destroy(&old->gameObject());
+            }
+            Item* p = s.GenItem(false);
+            game.world.Step();  // the piece starts and chooses
+            out.insert(p->COLOR);
+        }
+        return out;
+    }
+};
+
+TEST_F(Pieces, ANewPieceAvoidsTheColoursOfItsLeftRightAndLowerNeighbours) {
+    // Around (2,0): left 0, right 1, below 2; of four colours only 3 is left.
+    Board({"10 10 10 10", "10 10 10 10"}, {"3 0 . 1", "3 3 2 3"});
+    const std::multiset<int> colours = Regrow(2, 0, 30);
+    EXPECT_EQ(colours.count(3), 30u);
+}
+
+TEST_F(Pieces, TheLeftNeighbourCountsOnlyFromTheThirdColumnOn) {
+    Board({"10 10 10", "10 10 10"}, {"0 . 1", "3 2 3"});
+    const std::multiset<int> colours = Regrow(1, 0, 40);  // left 0 ignored, right 1, below 2
+    EXPECT_EQ(colours.count(1), 0u);
+    EXPECT_EQ(colours.count(2), 0u);
+    EXPECT_GT(colours.count(0), 0u);
+    EXPECT_GT(colours.count(3), 0u);
+}
+
+TEST_F(Pieces, WithEveryColourTakenAnyColourComes) {
+    // Left, right and below of (2,0) take all three colours: any of them may come.
+    Board({"10 10 10 10", "10 10 10 10"}, {"0 0 . 1", "0 0 2 0"}, "", 3);
+    const std::multiset<int> colours = Regrow(2, 0, 40);
+    std::set<int> distinct(colours.begin(), colours.end());
+    EXPECT_EQ(distinct, (std::set<int>{0, 1, 2}));
+}
+
+TEST_F(Pieces, IngredientsComeOnlyInCollectLevelsAndNeverOnTheBottomRow) {
+    const std::vector<std::string> grid(3, "10 10 10 10 10 10");
+    auto countIngredients = [&](const std::string& extra) {
+        Board(grid, {". . . . . .", ". . . . . .", ". . . . . ."}, extra);
+        std::vector<int> perRow(3, 0);
+        for (int round = 0; round < 40; ++round) {
+            LayPieces(game, {". . . . . .", ". . . . . .", ". . . . . ."});
+            game.world.Step();  // the old pieces go
+            level().GenerateNewItems(false);
+            game.world.Step();
+            for (Item* p : level().GetItems())
+                if (p->CurrentType == ItemsTypes::INGREDIENT) ++perRow[p->square->row];
+        }
+        return perRow;
+    };
+    const std::vector<int> collect = countIngredients("MODE 1\nCOLLECT COUNT 500\n");
+    EXPECT_GT(collect[0] + collect[1], 0);
+    EXPECT_EQ(collect[2], 0);
+    const std::vector<int> score = countIngredients("");
+    EXPECT_EQ(score, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(Pieces, AGoalEntryWhoseIngredientsAreAllOnTheBoardSpawnsNoMore) {
+    const std::vector<std::string> grid(3, "10 10 10 10 10 10");
+    Board(grid, {"i0 . . . . .", ". . . . . .", ". . . . . ."}, "MODE 1\nCOLLECT COUNT 1\n");
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::string> rows = {"i0 . . . . .", ". . . . . .", ". . . . . ."};
+        LayPieces(game, rows);
+        game.world.Step();
+        level().GenerateNewItems(false);
+        game.world.Step();
+        ASSERT_EQ(level().GetIngredients(0).size(), 1u) << "round " << round;
+    }
+}
+
+TEST_F(Pieces, ANewPieceWithAPendingStripedKindShowsItAndStandsInItsCell) {
+    Board({"10 10", "10 10"}, {"0 1", "2 ."});
+    Square& cell = game.Cell(1, 1);
+    Item* p = cell.GenItem(true);  // created three units above its cell
+    p->SetNextType(ItemsTypes::HORIZONTAL_STRIPPED);
+    p->SetColor(2);
+    game.world.Step();
+    EXPECT_EQ(p->CurrentType, ItemsTypes::HORIZONTAL_STRIPPED);
+    EXPECT_EQ(p->COLOR, 2);
+    EXPECT_EQ(p->sprRenderer->sprite, "piece_2_striped_h");
+    EXPECT_FALSE(p->falling);
+    EXPECT_NEAR(p->transform().position().y, cell.transform().position().y, 1e-3f);
+}
+
+TEST_F(Pieces, ChangeTypeAppliesThePendingKindAndNothingWithoutOne) {
+    Board({"10 10", "10 10"}, {"0 1", "2 3"});
+    Item* p = PieceAt(game, 0, 0);
+    game.world.StepSeconds(0.5f);  // the pop-in has played
+    p->ChangeType();
+    game.world.StepSeconds(0.5f);
+    EXPECT_EQ(p->CurrentType, ItemsTypes::NONE);
+    p->SetNextType(ItemsTypes::VERTICAL_STRIPPED);
+    p->ChangeType();
+    game.world.StepSeconds(0.5f);
+    EXPECT_EQ(p->CurrentType, ItemsTypes::VERTICAL_STRIPPED);
+    EXPECT_EQ(p->NextType, ItemsTypes::NONE);
+    EXPECT_NE(p->transform().Find("Sprite/StripeEffect"), nullptr);
+    p->DestroyItem();
+    p->SetNextType(ItemsTypes::HORIZONTAL_STRIPPED);
+    p->ChangeType();  // a destroyed piece turns into nothing
+    for (const engine::RoutineInfo& r : game.world.scheduler().Running())
+        EXPECT_NE(r.name, "ChangeType");
+}
+
+TEST_F(Pieces, RandomPiecesArePlainDistinctAndNoMoreThanThereAre) {
+    Board({"10 10 10", "10 13 10"}, {"0 v1 2", "h3 1 i0"}, "CAGE 3\nMODE 1\nCOLLECT COUNT 2\n");
+    std::vector<Item*> got = level().GetRandomItems(5);
+    std::sort(got.begin(), got.end());
+    std::vector<Item*> want = {PieceAt(game, 0, 0), PieceAt(game, 2, 0)};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);  // striped, caged and ingredient pieces are not picked
+    EXPECT_EQ(level().GetRandomItems(1).size(), 1u);
+    EXPECT_TRUE(level().GetRandomItems(0).empty());
+    PieceAt(game, 0, 0)->SetNextType(ItemsTypes::HORIZONTAL_STRIPPED);
+    PieceAt(game, 2, 0)->DestroyItem();
+    EXPECT_TRUE(level().GetRandomItems(3).empty());
+}
+
+TEST_F(Pieces, TheColourMixTurnsAThirdOfThePiecesOneByOne) {
+    std::vector<std::string> grid(5, "10 10 10 10 10 10 10 10 10");
+    std::vector<std::string> rows(5, "5 5 5 5 5 5 5 5 5");
+    ASSERT_TRUE(BuildPlayingBoard(game, GridLevel(grid, 5)));
+    LayPieces(game, rows);
+    level().SetColorToRandomItems();
+    auto changed = [&] {
+        std::map<int, int> byColour;
+        for (Item* p : level().GetItems())
+            if (p->COLOR != 5) ++byColour[p->COLOR];
+        return byColour;
+    };
+    game.world.StepFrames(5);
+    int early = 0;
+    for (auto [c, n] : changed()) early += n;
+    EXPECT_GT(early, 0);
+    EXPECT_LT(early, 15);
+    game.world.StepSeconds(1);
+    const std::map<int, int> done = changed();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done.begin()->second, 15);
+    EXPECT_LT(done.begin()->first, 5);
+}
+
+}  // namespace
+}  // namespace bloom::test
