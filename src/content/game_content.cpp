@@ -14,6 +14,7 @@
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "profile/init_script.h"
+#include "rules/rules_scene.h"
 
 namespace bloom {
 
@@ -222,6 +223,7 @@ void InstallContent(World& world, const ContentOptions& options) {
     RegisterLevels(world, options.assetsDir);
     RegisterBoardTemplates(world);
     RegisterPieceTemplates(world);
+    RegisterRulesTemplates(world);
 }
 
 GameObject& BuildGameScene(World& world) {
@@ -255,6 +257,7 @@ GameObject& BuildGameScene(World& world) {
         lm.LevelsMap = &map;
         lm.cScaler = levelCanvas.GetComponent<engine::CanvasScaler>();
         BuildPopups(w, global, lm);
+        BuildRulesScene(w, lm, levelCanvas, global);
 
         w.CreateObject("EventsListener").AddComponent<EventsListener>();
         return camera;

@@ -39,6 +39,16 @@ Popup::Popup() {
     Bind("Again", [this] { Again(); });
     Bind("BackToMap", [this] { BackToMap(); });
     Bind("PlayTutorial", [this] { PlayTutorial(); });
+    // Keep-playing after a loss: the panel then closes back into the level.
+    Bind("GoOnFailed", [this] {
+        keepGaming = true;
+        if (Level()) Level()->GoOnFailed();
+    });
+    Bind("BuyFailed", [this] {
+        if (!Level() || !Level()->BuyFailed()) return;
+        keepGaming = true;
+        Level()->GoOnFailed();
+    });
 }
 
 void Popup::OnEnable() {

@@ -294,6 +294,14 @@ class LevelManager : public engine::Component, public LevelData {
     uint64_t timeTickRoutine = 0;
     /// A piece with a "5sec" child was destroyed in a time level.
     void TimeBonus(engine::GameObject& piece);
+    /// Goal descriptions by kind: 1 BLOCKS, 2 COLLECT, 3 ITEMS, 4 CAGES, 5 BOMBS, 6 SCORE.
+    std::vector<std::string> targetDiscriptions{"",
+                                                "Clear every block",
+                                                "Bring the ingredients down",
+                                                "Collect the pieces",
+                                                "Break every cage",
+                                                "Collect the bombs",
+                                                "Get %s stars: score %n"};
     /// Keep-playing after a loss: more moves or seconds, and the level resumes.
     void GoOnFailed();
     /// The failure panel's buy button: keep-playing for FailedCost gems.

@@ -12,41 +12,10 @@ void LevelManager::SetActivatedBoost(BoostIcon*) {
     activatedBoost.reset();
 }
 
-// Score display: the popup text and the star bar come with it; the score itself counts.
-void LevelManager::PopupScore(int value, engine::Vec3, int) {
-    Score += value;
-}
-
-// Goals: counting destroyed pieces and blocks towards the level's goal.
-void LevelManager::CheckCollectedTarget(engine::GameObject&) {}
-
 // Boosts: the pre-game boosts; with none to apply play starts at once.
 void LevelManager::SetPreBoosts() {
     SetGameStatus(GameState::Playing);
 }
-
-// Limits: the seconds countdown of a time level.
-void LevelManager::RestartTimer() {}
-
-// Goal display: the in-level goal strip.
-void LevelManager::InitTargets() {}
-
-// Score bar and goal panels.
-void LevelManager::ResetLevelDisplay() {}
-
-// Level-end bonus: the remaining moves turn into striped pieces before the win.
-engine::Routine LevelManager::PreWinAnimationsCor() {
-    SetGameStatus(GameState::Win);
-    co_return;
-}
-
-// Reshuffle: a board without possible chains is filled anew.
-engine::Routine LevelManager::NoMatchesCor() {
-    co_return;
-}
-
-// Hints: the possible-move watcher.
-void LevelManager::CheckPossibleCombines() {}
 
 // Advertisements.
 void LevelManager::PreloadInterstitial() {}

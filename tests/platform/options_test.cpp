@@ -14,16 +14,19 @@ namespace bloom::sdl {
 namespace {
 
 TEST(GameOptions, ReadsEveryOption) {
-    auto r = ParseGameOptions({"--level", "7", "--seed", "42", "--store", "p.db", "--pieces",
-                               "g.txt", "--dump-state-on-exit", "s.json", "--window", "720x1280",
-                               "--fullscreen", "--bench-frames", "300", "--online"});
+    auto r =
+        ParseGameOptions({"--level", "7", "--seed", "42", "--store", "p.db", "--pieces", "g.txt",
+                          "--level-file", "l.txt", "--dump-state-on-exit", "s.json", "--window",
+                          "720x1280", "--fullscreen", "--bench-frames", "300", "--online"});
     ASSERT_EQ(r.error, "");
     const GameOptions& o = r.options;
     EXPECT_EQ(o.level, 7);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_TRUE(o.seedGiven);
+    EXPECT_TRUE(o.levelGiven);
     EXPECT_EQ(o.storePath, "p.db");
     EXPECT_EQ(o.piecesFile, "g.txt");
+    EXPECT_EQ(o.levelFile, "l.txt");
     EXPECT_EQ(o.dumpStatePath, "s.json");
     EXPECT_EQ(o.windowWidth, 720);
     EXPECT_EQ(o.windowHeight, 1280);
@@ -40,6 +43,7 @@ TEST(GameOptions, DefaultsArePortraitLevelOneOffline) {
     EXPECT_EQ(r.options.windowHeight, 960);
     EXPECT_FALSE(r.options.online);
     EXPECT_FALSE(r.options.seedGiven);
+    EXPECT_FALSE(r.options.levelGiven);
 }
 
 TEST(GameOptions, RejectsWhatItCannotUse) {

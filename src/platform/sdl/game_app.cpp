@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iomanip>
 #include <memory>
 #include <ostream>
@@ -113,7 +114,12 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         err << "bloomchain: " << sdl.error << "\n";
         return 1;
     }
+    // The sound device opens and the pictures decode on other threads while the window
+    // opens and the game starts.
     const std::string assets = AssetsDir();
+    auto sprites = SdlRenderer::DecodeSprites(assets);
+    auto audioOpening = std::async(
+        std::launch::async, [dir = assets + "/sounds", &out] { return SdlAudio::Open(dir, out); });
 
     SdlWindow window;
     std::string error;
@@ -121,7 +127,9 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     wo.width = options.windowWidth;
     wo.height = options.windowHeight;
     wo.fullscreen = options.fullscreen;
-    if (!window.Open(wo, error)) {
+    const bool opened = window.Open(wo, error);
+    const double windowReady = WallSeconds();
+    if (!opened) {
         err << "bloomchain: " << error << "\n";
         return 1;
     }
@@ -130,6 +138,8 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         options.seedGiven
             ? options.seed
             : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+
+    SdlRenderer renderer(window.renderer(), assets);
 
     Host host;
     SdlDevice* device = nullptr;
@@ -148,7 +158,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
             host.session = std::make_unique<Session>(so);
         }
         engine::World& world = host.world();
-        auto audio = SdlAudio::Open(assets + "/sounds", out);
+        auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening));
         // The saved switches hold before the profile applies them itself.
         if (world.store().HasKey("Music")) audio->SetMusicVolume(world.store().GetInt("Music"));
         if (world.store().HasKey("Sound")) audio->SetSoundVolume(world.store().GetInt("Sound"));
@@ -159,8 +169,19 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         world.SetDevice(std::move(dev));
         if (host.session) {
             host.session->Start();
-            const std::string level = assets + "/levels/" + std::to_string(options.level) + ".txt";
-            host.session->EnterLevel(level, options.level);
+            const std::string level =
+                !options.levelFile.empty()
+                    ? options.levelFile
+                    : assets + "/levels/" + std::to_string(options.level) + ".txt";
+            try {
+                host.session->EnterLevel(level, options.level);
+            } catch (const SessionError& e) {
+                // Asked for on the command line it is an error; as the default start (no
+                // lives left, say) the game goes on where it stands.
+                if (options.levelGiven || !options.levelFile.empty()) throw;
+                out << "bloomchain: not starting level " << options.level << ": " << e.what()
+                    << std::endl;
+            }
             if (!options.piecesFile.empty()) {
                 PiecesGrid grid = LoadPiecesGrid(options.piecesFile);
                 if (!grid.error.empty()) {
@@ -175,9 +196,9 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     engine::World& world = host.world();
+    const double gameReady = WallSeconds();
 
-    SdlRenderer renderer(window.renderer(), assets);
-    const AtlasFigures atlas = renderer.LoadSprites(world.resources());
+    const AtlasFigures atlas = renderer.LoadSprites(std::move(sprites), world.resources());
     world.SetRenderHook([&] { renderer.Draw(world); });
 
     PointerInput pointer;
@@ -240,7 +261,9 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         out << "bench: atlas " << atlas.pictures << " pictures in " << atlas.pages << " page(s), "
             << atlas.pixels << " pixels, built in " << Ms(atlas.seconds)
             << (atlas.missing ? ", " + std::to_string(atlas.missing) + " unreadable" : "") << "\n";
-        out << "bench: first frame drawn " << Ms(firstFrame) << " after start\n";
+        out << "bench: first frame drawn " << Ms(firstFrame) << " after start (window "
+            << Ms(windowReady - started) << ", game and level " << Ms(gameReady - windowReady)
+            << ", pictures decoded alongside in " << Ms(atlas.seconds) << ")\n";
         bench.Print(out);
         out << "bench: peak resident memory " << std::fixed << std::setprecision(1)
             << PeakResidentBytes() / (1024.0 * 1024.0) << " MB\n";

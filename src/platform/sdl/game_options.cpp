@@ -34,6 +34,7 @@ std::string GameUsage() {
            "  --level N                 start straight into level N (default 1)\n"
            "  --seed N                  seed of the game's random generator\n"
            "  --store PATH              profile file (default: the user's data folder)\n"
+           "  --level-file FILE         play this level file (as level N of --level)\n"
            "  --pieces FILE             put this token grid on the first board\n"
            "  --dump-state-on-exit PATH write the game state as JSON when the game quits\n"
            "  --window WxH              window size (default 540x960)\n"
@@ -69,6 +70,7 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
         } else if (a == "--level") {
             if (!value(v)) return r;
             if (!ParseNumber(v, o.level, 1, 100000)) r.error = "--level: not a level number: " + v;
+            o.levelGiven = true;
         } else if (a == "--seed") {
             if (!value(v)) return r;
             if (!ParseNumber<uint64_t>(v, o.seed, 0, std::numeric_limits<uint64_t>::max()))
@@ -84,6 +86,8 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
                 r.error = "--window: expected WIDTHxHEIGHT, got " + v;
         } else if (a == "--store") {
             if (!value(o.storePath)) return r;
+        } else if (a == "--level-file") {
+            if (!value(o.levelFile)) return r;
         } else if (a == "--pieces") {
             if (!value(o.piecesFile)) return r;
         } else if (a == "--dump-state-on-exit") {

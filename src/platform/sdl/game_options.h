@@ -9,10 +9,12 @@
 namespace bloom::sdl {
 
 struct GameOptions {
-    int level = 1;      // level to start straight into
+    int level = 1;  // level to start straight into
+    bool levelGiven = false;
     uint64_t seed = 0;  // 0: seeded from the clock
     bool seedGiven = false;
     std::string storePath;  // empty: the profile in the user's data folder
+    std::string levelFile;  // play this file as level `level` instead of the shipped one
     std::string piecesFile;
     std::string dumpStatePath;
     int windowWidth = 540, windowHeight = 960;

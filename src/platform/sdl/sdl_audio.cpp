@@ -3,43 +3,34 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
 
 #include "engine/math.h"
 
+extern "C" {
+static void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+}
+
 namespace bloom::sdl {
 
 namespace {
 
-// The sound libraries below SDL print their own complaints when there is no device; the
-// one line we log says it better.
-class QuietStderr {
-  public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        int null = open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-        if (null >= 0) close(null);
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved_ = -1;
-};
+// ALSA prints its own complaints when there is no sound card; the one line we log says it
+// better. SDL loads the library itself, so we reach its error handler the same way.
+void QuietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(IgnoreAlsaMessage);
+    // Kept loaded: the handler must outlive every use of the library.
+}
 
 int MixVolume(float v) {
     return static_cast<int>(engine::Clamp01(v) * MIX_MAX_VOLUME + 0.5f);
@@ -48,14 +39,12 @@ int MixVolume(float v) {
 
 std::unique_ptr<engine::AudioOutput> SdlAudio::Open(const std::string& soundsDir,
                                                     std::ostream& log) {
+    QuietAlsa();
     bool opened = false;
-    {
-        QuietStderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            Mix_Init(MIX_INIT_OGG);
-            opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
-            if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        Mix_Init(MIX_INIT_OGG);
+        opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+        if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (!opened) {
         log << "no audio device (" << SDL_GetError() << "): the game is silent" << std::endl;
@@ -148,6 +137,66 @@ void SdlAudio::SetSoundVolume(float volume) {
 
 bool SdlAudio::musicPlaying() const {
     return Mix_PlayingMusic() != 0;
+}
+
+// --- opening on another thread -------------------------------------------------------
+
+DeferredAudio::DeferredAudio(std::future<std::unique_ptr<engine::AudioOutput>> opening)
+    : opening_(std::move(opening)) {}
+
+DeferredAudio::~DeferredAudio() {
+    if (opening_.valid()) opening_.wait();
+}
+
+engine::AudioOutput* DeferredAudio::Ready() const {
+    if (real_) return real_.get();
+    if (!opening_.valid() ||
+        opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return nullptr;
+    real_ = opening_.get();
+    if (!real_) real_ = std::make_unique<engine::NullAudio>();
+    // What the game asked for meanwhile.
+    real_->SetMusicVolume(wanted_.musicVolume);
+    real_->SetSoundVolume(wanted_.soundVolume);
+    if (wanted_.playing) real_->PlayMusic(wanted_.music, wanted_.musicLoops);
+    return real_.get();
+}
+
+void DeferredAudio::PlayOneShot(const std::string& clip, float volume) {
+    if (auto* a = Ready()) a->PlayOneShot(clip, volume);  // meanwhile: dropped
+}
+
+void DeferredAudio::PlayMusic(const std::string& clip, bool loop) {
+    if (auto* a = Ready())
+        a->PlayMusic(clip, loop);
+    else
+        wanted_.PlayMusic(clip, loop);
+}
+
+void DeferredAudio::StopMusic() {
+    if (auto* a = Ready())
+        a->StopMusic();
+    else
+        wanted_.StopMusic();
+}
+
+void DeferredAudio::SetMusicVolume(float volume) {
+    if (auto* a = Ready())
+        a->SetMusicVolume(volume);
+    else
+        wanted_.SetMusicVolume(volume);
+}
+
+void DeferredAudio::SetSoundVolume(float volume) {
+    if (auto* a = Ready())
+        a->SetSoundVolume(volume);
+    else
+        wanted_.SetSoundVolume(volume);
+}
+
+bool DeferredAudio::musicPlaying() const {
+    if (auto* a = Ready()) return a->musicPlaying();
+    return wanted_.playing;
 }
 
 }  // namespace bloom::sdl

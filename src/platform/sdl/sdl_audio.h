@@ -3,6 +3,7 @@
 // effects are loaded once at start and played as one-shots on free channels; music streams
 // from its file and loops. Without an audio device the game runs silent (NullAudio).
 
+#include <future>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -44,6 +45,30 @@ class SdlAudio : public engine::AudioOutput {
     Mix_Music* music_ = nullptr;
     std::string musicClip_;
     float soundVolume_ = 1, musicVolume_ = 1;
+};
+
+/// Sound that arrives a moment late: opening a device takes a tenth of a second (longer
+/// when there is none), so it happens on another thread while the game starts. Until it is
+/// open, music and volume changes are remembered and then applied; one-shots are dropped.
+class DeferredAudio : public engine::AudioOutput {
+  public:
+    explicit DeferredAudio(std::future<std::unique_ptr<engine::AudioOutput>> opening);
+    ~DeferredAudio() override;
+
+    void PlayOneShot(const std::string& clip, float volume = 1) override;
+    void PlayMusic(const std::string& clip, bool loop) override;
+    void StopMusic() override;
+    void SetMusicVolume(float volume) override;
+    void SetSoundVolume(float volume) override;
+    bool musicPlaying() const override;
+
+    /// The opened output, or null while it is still opening.
+    engine::AudioOutput* Ready() const;
+
+  private:
+    mutable std::future<std::unique_ptr<engine::AudioOutput>> opening_;
+    mutable std::unique_ptr<engine::AudioOutput> real_;
+    engine::NullAudio wanted_;
 };
 
 }  // namespace bloom::sdl

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/camera.h"
 
 namespace bloom::sdl {
@@ -18,8 +21,29 @@ SdlRenderer::~SdlRenderer() {
     text_.reset();
 }
 
-AtlasFigures SdlRenderer::LoadSprites(const engine::Resources& resources) {
-    return atlas_.Build(renderer_, textures_, assetsDir_ + "/sprites", resources.sprites());
+namespace {
+constexpr int kLargestPage = 2048;
+int DecodeThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+}  // namespace
+
+std::future<AtlasSheets> SdlRenderer::DecodeSprites(const std::string& assetsDir) {
+    return std::async(std::launch::async, [dir = assetsDir + "/sprites"] {
+        return AtlasSheets::Prepare(dir, kLargestPage, DecodeThreads());
+    });
+}
+
+AtlasFigures SdlRenderer::LoadSprites(std::future<AtlasSheets> decoding,
+                                      const engine::Resources& resources) {
+    AtlasSheets sheets = decoding.valid() ? decoding.get() : AtlasSheets{};
+    // A renderer that takes only smaller textures gets smaller pages.
+    const int maxPage = SpriteAtlas::MaxPage(renderer_, kLargestPage);
+    bool fits = decoding.valid() || !sheets.pages.empty();
+    for (const RgbaImage& page : sheets.pages)
+        fits = fits && page.width <= maxPage && page.height <= maxPage;
+    if (!fits) sheets = AtlasSheets::Prepare(assetsDir_ + "/sprites", maxPage, DecodeThreads());
+    return atlas_.Upload(renderer_, textures_, std::move(sheets), resources.sprites());
 }
 
 FrameFigures SdlRenderer::Draw(engine::World& world) {

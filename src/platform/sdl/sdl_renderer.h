@@ -2,6 +2,7 @@
 // Draws a world into an SDL renderer: the camera's background, the world renderers and the
 // canvases, as a few SDL_RenderGeometry batches.
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,12 @@ class SdlRenderer : public PaintSource {
     SdlRenderer(SDL_Renderer* renderer, std::string assetsDir);
     ~SdlRenderer() override;
 
-    /// Packs the sprite pictures; call once the content has registered its sprites.
-    AtlasFigures LoadSprites(const engine::Resources& resources);
+    /// Starts decoding and packing the sprite pictures of `<assetsDir>/sprites` on other
+    /// threads; needs no window, so it can start first thing.
+    static std::future<AtlasSheets> DecodeSprites(const std::string& assetsDir);
+    /// Waits for the pictures and uploads them; call once the content has registered its
+    /// sprites.
+    AtlasFigures LoadSprites(std::future<AtlasSheets> decoding, const engine::Resources& resources);
     /// Clears and draws the frame (presenting is the window's job).
     FrameFigures Draw(engine::World& world);
 

@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "platform/sdl/frame_stats.h"
 #include "platform/sdl/shelf_packer.h"
@@ -32,100 +35,155 @@ bool LoadRgbaImage(const std::string& path, RgbaImage& out) {
     return true;
 }
 
-AtlasFigures SpriteAtlas::Build(SDL_Renderer* renderer, TextureTable& textures,
-                                const std::string& spritesDir,
-                                const std::map<std::string, engine::SpriteInfo>& registered,
-                                int maxPage) {
-    AtlasFigures figures;
+bool PngSize(const std::string& path, int& width, int& height) {
+    // Signature, then the IHDR chunk: length, "IHDR", width and height big-endian.
+    unsigned char head[24];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got != sizeof head || std::memcmp(head, kSignature, 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](int at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) |
+               (uint32_t(head[at + 2]) << 8) | uint32_t(head[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int threads) {
+    AtlasSheets out;
     const double started = WallSeconds();
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        if (info.max_texture_width > 0) maxPage = std::min(maxPage, info.max_texture_width);
-        if (info.max_texture_height > 0) maxPage = std::min(maxPage, info.max_texture_height);
-    }
 
-    // Names per file: a file registered under several names is packed once.
-    std::map<std::string, std::vector<std::string>> namesByFile;
-    std::set<std::string> named;
-    for (const auto& [name, sprite] : registered) {
-        if (sprite.file.empty()) continue;
-        namesByFile[sprite.file].push_back(name);
-        named.insert(name);
-    }
+    // Sizes from the file headers; sorted names keep the layout the same on every run.
+    std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(spritesDir, ec)) {
-        if (entry.path().extension() != ".png") continue;
-        std::string stem = entry.path().stem().string();
-        std::string file = entry.path().filename().string();
-        if (!named.count(stem)) namesByFile[file].push_back(stem);
-    }
-
+    for (const auto& entry : fs::directory_iterator(spritesDir, ec))
+        if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
     std::vector<std::string> files;
-    std::vector<RgbaImage> images;
-    for (const auto& [file, names] : namesByFile) {
-        RgbaImage img;
-        if (!LoadRgbaImage(spritesDir + "/" + file, img)) {
-            ++figures.missing;
+    std::vector<PackRect> sizes;
+    for (const std::string& file : names) {
+        int w = 0, h = 0;
+        if (!PngSize(spritesDir + "/" + file, w, h)) {
+            ++out.missing;
             continue;
         }
-        BleedColour(img);
         files.push_back(file);
-        images.push_back(std::move(img));
+        sizes.push_back({0, 0, w, h, 0});
     }
-    // The blank spot for plain colour: 4 x 4 so filtering at its centre stays white.
-    RgbaImage white(4, 4);
-    std::fill(white.pixels.begin(), white.pixels.end(), uint8_t{255});
-    files.push_back("");
-    images.push_back(std::move(white));
+    files.push_back("");  // the blank spot: 4 x 4 so filtering at its centre stays white
+    sizes.push_back({0, 0, 4, 4, 0});
 
-    std::vector<PackRect> sizes;
-    for (const RgbaImage& img : images) sizes.push_back({0, 0, img.width, img.height, 0});
     constexpr int kPadding = 1;
     ShelfPacker packer(maxPage, maxPage, kPadding);
     std::vector<std::optional<PackRect>> placed = packer.Pack(sizes);
+    for (const auto& p : placed)
+        if (!p) ++out.missing;
+    // Pages only as tall as their shelves, and only as wide as they are filled.
+    std::vector<int> widths(packer.pageCount(), 1);
+    for (const auto& p : placed)
+        if (p) widths[p->page] = std::max(widths[p->page], p->x + p->w + kPadding);
+    for (int page = 0; page < packer.pageCount(); ++page)
+        out.pages.emplace_back(widths[page], std::max(1, packer.usedHeight(page)));
 
-    for (int page = 0; page < packer.pageCount(); ++page) {
-        // Pages only as tall as their shelves, and only as wide as they are filled.
-        int width = 1;
-        for (size_t i = 0; i < placed.size(); ++i)
-            if (placed[i] && placed[i]->page == page)
-                width = std::max(width, placed[i]->x + placed[i]->w + kPadding);
-        const int height = std::max(1, packer.usedHeight(page));
-        RgbaImage sheet(width, height);
-        for (size_t i = 0; i < placed.size(); ++i)
-            if (placed[i] && placed[i]->page == page)
-                Blit(sheet, images[i], placed[i]->x, placed[i]->y, kPadding);
-        SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STATIC, width, height);
-        if (!tex) continue;
-        SDL_UpdateTexture(tex, nullptr, sheet.pixels.data(), width * 4);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        const int id = textures.Add(tex);
-        ++figures.pages;
-        figures.pixels += static_cast<long long>(width) * height;
-        for (size_t i = 0; i < placed.size(); ++i) {
-            if (!placed[i] || placed[i]->page != page) continue;
-            const PackRect& p = *placed[i];
-            SpriteRegion region;
-            region.texture = id;
-            region.uv = {float(p.x) / width, float(p.y) / height, float(p.x + p.w) / width,
-                         float(p.y + p.h) / height};
-            region.pixelWidth = p.w;
-            region.pixelHeight = p.h;
+    // Each picture writes only its own padded rectangle, so threads never share a pixel.
+    std::atomic<size_t> next{0};
+    std::atomic<int> unreadable{0};
+    auto work = [&] {
+        for (size_t i = next++; i < placed.size(); i = next++) {
+            if (!placed[i]) continue;
+            RgbaImage img;
             if (files[i].empty()) {
-                // Sample the middle of the blank spot only.
-                region.uv = {float(p.x + 1) / width, float(p.y + 1) / height,
-                             float(p.x + p.w - 1) / width, float(p.y + p.h - 1) / height};
-                blank_ = region;
+                img = RgbaImage(4, 4);
+                std::fill(img.pixels.begin(), img.pixels.end(), uint8_t{255});
+            } else if (!LoadRgbaImage(spritesDir + "/" + files[i], img) ||
+                       img.width != placed[i]->w || img.height != placed[i]->h) {
+                ++unreadable;
+                placed[i].reset();
                 continue;
+            } else {
+                BleedColour(img);
             }
-            for (const std::string& name : namesByFile[files[i]]) regions_[name] = region;
-            ++figures.pictures;
+            Blit(out.pages[placed[i]->page], img, placed[i]->x, placed[i]->y, kPadding);
         }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::max(1, threads); ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+
+    // Not placed: larger than a page, or unreadable (counted as it failed).
+    out.missing += unreadable;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i]) continue;
+        if (files[i].empty())
+            out.blank = *placed[i];
+        else
+            out.files[files[i]] = *placed[i];
     }
-    for (size_t i = 0; i < placed.size(); ++i)
-        if (!placed[i] && !files[i].empty()) ++figures.missing;  // larger than a page
-    figures.seconds = WallSeconds() - started;
+    out.seconds = WallSeconds() - started;
+    return out;
+}
+
+int SpriteAtlas::MaxPage(SDL_Renderer* renderer, int wanted) {
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
+        if (info.max_texture_width > 0) wanted = std::min(wanted, info.max_texture_width);
+        if (info.max_texture_height > 0) wanted = std::min(wanted, info.max_texture_height);
+    }
+    return wanted;
+}
+
+AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures, AtlasSheets sheets,
+                                 const std::map<std::string, engine::SpriteInfo>& registered) {
+    AtlasFigures figures;
+    figures.missing = sheets.missing;
+    figures.seconds = sheets.seconds;
+    struct Page {
+        int id, width, height;
+    };
+    std::vector<Page> pages;
+    for (RgbaImage& sheet : sheets.pages) {
+        SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, sheet.width, sheet.height);
+        if (tex) {
+            SDL_UpdateTexture(tex, nullptr, sheet.pixels.data(), sheet.width * 4);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            ++figures.pages;
+            figures.pixels += static_cast<long long>(sheet.width) * sheet.height;
+        }
+        pages.push_back({tex ? textures.Add(tex) : -1, sheet.width, sheet.height});
+        sheet = RgbaImage();  // the texture has its own copy
+    }
+    auto regionOf = [&](const PackRect& p, int inset) {
+        const Page& page = pages[p.page];
+        SpriteRegion r;
+        r.texture = page.id;
+        r.uv = {float(p.x + inset) / page.width, float(p.y + inset) / page.height,
+                float(p.x + p.w - inset) / page.width, float(p.y + p.h - inset) / page.height};
+        r.pixelWidth = p.w;
+        r.pixelHeight = p.h;
+        return r;
+    };
+    blank_ = regionOf(sheets.blank, 1);  // only the middle of the white spot
+    for (const auto& [file, place] : sheets.files) {
+        if (pages[place.page].id < 0) continue;
+        regions_[fs::path(file).stem().string()] = regionOf(place, 0);
+        ++figures.pictures;
+    }
+    // Registered names win over file names.
+    for (const auto& [name, sprite] : registered) {
+        auto it = sheets.files.find(sprite.file);
+        if (it != sheets.files.end() && pages[it->second.page].id >= 0)
+            regions_[name] = regionOf(it->second, 0);
+    }
     return figures;
 }
 

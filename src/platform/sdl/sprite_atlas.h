@@ -1,16 +1,18 @@
 #pragma once
 // Every sprite picture packed into a few large textures at start, so the whole board
-// draws in one or two geometry batches. Sprites come from the names the content
-// registered (Resources::sprites) and from the PNG files of the sprite folder (by file
-// name without ".png"), so a picture the content forgot to register still shows.
+// draws in one or two geometry batches. Pictures are the PNG files of the sprite folder,
+// known by the names the content registered for them (Resources::sprites) and by their
+// file name without ".png", so a picture the content forgot to register still shows.
 
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/resources.h"
 #include "platform/sdl/atlas_image.h"
 #include "platform/sdl/scene_painter.h"
+#include "platform/sdl/shelf_packer.h"
 #include "platform/sdl/texture_table.h"
 
 struct SDL_Renderer;
@@ -19,21 +21,37 @@ namespace bloom::sdl {
 
 /// Reads a PNG (or any SDL_image format) as RGBA; false when it cannot be read.
 bool LoadRgbaImage(const std::string& path, RgbaImage& out);
+/// A PNG's size from its header, without decoding it; false for anything else.
+bool PngSize(const std::string& path, int& width, int& height);
 
 struct AtlasFigures {
     int pictures = 0, pages = 0, missing = 0;
     long long pixels = 0;  // texture pixels allocated
-    double seconds = 0;    // time spent loading and packing
+    double seconds = 0;    // time spent decoding and packing
+};
+
+/// The processor's half of the atlas: every PNG of a folder decoded, its edges bled and
+/// packed into page images. Needs no renderer, so it runs while the game starts up.
+struct AtlasSheets {
+    std::vector<RgbaImage> pages;
+    std::map<std::string, PackRect> files;  // file name -> its place
+    PackRect blank;                         // the white spot for plain colour
+    int missing = 0;                        // files that could not be read or placed
+    double seconds = 0;
+
+    /// Decodes on up to `threads` threads; pages at most `maxPage` pixels on a side.
+    static AtlasSheets Prepare(const std::string& spritesDir, int maxPage, int threads = 4);
 };
 
 class SpriteAtlas {
   public:
-    /// Loads and packs; textures go to `textures`. Pages are at most `maxPage` pixels wide
-    /// and high (kept within the renderer's limit).
-    AtlasFigures Build(SDL_Renderer* renderer, TextureTable& textures,
-                       const std::string& spritesDir,
-                       const std::map<std::string, engine::SpriteInfo>& registered,
-                       int maxPage = 2048);
+    /// The largest page the renderer takes, at most `wanted`.
+    static int MaxPage(SDL_Renderer* renderer, int wanted = 2048);
+
+    /// The renderer's half: uploads the pages (textures go to `textures`) and names the
+    /// pictures: by the names the content registered, and by file name without ".png".
+    AtlasFigures Upload(SDL_Renderer* renderer, TextureTable& textures, AtlasSheets sheets,
+                        const std::map<std::string, engine::SpriteInfo>& registered);
 
     const SpriteRegion* Find(const std::string& name) const {
         auto it = regions_.find(name);

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Screenshots of the game for the docs: runs build/bin/bloomchain under Xvfb on a level
+# that holds every kind of cell (holes, one- and two-layer blocks, cages, one- and
+# two-layer solid blocks, a permanent blocker, spreading blocks) and on level 1 with its
+# tutorial, and writes docs/screenshots/*.png.
+#
+#   scripts/screenshots.sh [BUILD_DIR]      (default: build)
+#
+# Needs (Debian packages): xvfb, xdotool, imagemagick, python3.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+game="$build/bin/bloomchain"
+out="$root/docs/screenshots"
+[ -x "$game" ] || { echo "screenshots: $game is not built" >&2; exit 1; }
+mkdir -p "$out"
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 720x1100x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_number=""
+for _ in $(seq 1 150); do
+    display_number=$(tr -dc 0-9 <"$work/display")
+    [ -n "$display_number" ] && break
+    sleep 0.1
+done
+[ -n "$display_number" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
+
+cat >"$work/showcase.txt" <<'EOF'
+MODE 3
+SIZE 7/9
+LIMIT 0/30
+COLOR LIMIT 5
+STARS 2000/3500/5000
+CAGE 2
+10 10 10 00 10 10 10
+10 20 10 00 10 60 10
+10 13 10 10 10 14 10
+20 20 60 60 60 20 20
+10 17 10 15 10 17 10
+10 10 18 10 18 10 10
+00 10 10 10 10 10 00
+10 23 10 10 10 63 10
+10 10 10 10 10 10 10
+EOF
+
+run() {  # run NAME [options...]: starts the game on a fresh profile, waits for its window
+    local name=$1
+    shift
+    "$game" --seed 3 --store "$work/$name.db" "$@" >>"$work/game.log" 2>&1 &
+    game_pid=$!
+    wid=""
+    for _ in $(seq 1 100); do
+        wid=$(xdotool search --name '^Bloomchain$' 2>/dev/null | head -1 || true)
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    [ -n "$wid" ] || { echo "screenshots: no window: $(tail -3 "$work/game.log")" >&2; exit 1; }
+}
+stop() {
+    kill -TERM "$game_pid"
+    wait "$game_pid" || true
+    game_pid=""
+}
+shot() {  # shot NAME: the window, kept small (256 colours)
+    import -window "$wid" "$work/raw.png"
+    convert "$work/raw.png" -colors 256 "PNG8:$out/$1.png"
+    echo "screenshots: docs/screenshots/$1.png"
+}
+
+# Where a chain is: a first short run of the same level with the same seed deals the same
+# board; its state tells the cells' colours and where they are on screen.
+"$game" --seed 3 --store "$work/probe.db" --level-file "$work/showcase.txt" \
+    --bench-frames 5 --dump-state-on-exit "$work/probe.json" >>"$work/game.log" 2>&1
+read -r -a chain < <(python3 - "$work/probe.json" <<'EOF'
+import json, sys
+s = json.load(open(sys.argv[1]))
+cells = s["cells"]
+rows, cols = len(cells), len(cells[0])
+def colour(c, r):
+    if 0 <= r < rows and 0 <= c < cols:
+        item = cells[r][c]["item"]
+        if item and item["kind"] == "NONE" and cells[r][c]["type"] not in ("WIREBLOCK",):
+            return item["color"]
+    return None
+best = []
+def walk(path):
+    global best
+    if len(path) > len(best):
+        best = list(path)
+    if len(best) >= 5:
+        return
+    c, r = path[-1]
+    for dc in (-1, 0, 1):
+        for dr in (-1, 0, 1):
+            n = (c + dc, r + dr)
+            if n not in path and colour(*n) is not None and colour(*n) == colour(*path[0]):
+                walk(path + [n])
+for r in range(rows):
+    for c in range(cols):
+        if colour(c, r) is not None:
+            walk([(c, r)])
+print(" ".join("%d,%d" % tuple(round(v) for v in cells[r][c]["screen"]) for c, r in best))
+EOF
+)
+[ "${#chain[@]}" -ge 3 ] || { echo "screenshots: no chain on the board" >&2; exit 1; }
+
+run level --level-file "$work/showcase.txt"
+sleep 1.5
+shot level
+first=${chain[0]}
+xdotool mousemove --window "$wid" "${first%,*}" "${first#*,}" mousedown 1
+for point in "${chain[@]:1}"; do
+    sleep 0.15
+    xdotool mousemove --window "$wid" "${point%,*}" "${point#*,}"
+done
+sleep 0.3
+shot chain
+xdotool mouseup 1
+sleep 0.25
+shot resolving
+stop
+
+run tutorial --level 1
+sleep 2
+shot tutorial
+stop

@@ -1,0 +1,167 @@
+#include "rules/counter.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/ui.h"
+#include "level/level_manager.h"
+#include "profile/init_script.h"
+#include "rules/target_gui.h"
+
+namespace bloom {
+
+namespace {
+
+constexpr int kMovesAlert = 5;
+constexpr int kTimeAlert = 30;
+constexpr float kTimeAlertEvery = 30;
+
+std::string Ratio(int done, int total) {
+    return std::to_string(done) + "/" + std::to_string(total);
+}
+
+std::string ReplaceAll(std::string s, const std::string& what, const std::string& with) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+    return s;
+}
+
+}  // namespace
+
+std::string Counter_::FormatTime(int seconds) {
+    const int minutes = static_cast<int>(std::floor(seconds / 60.0));
+    const int rest = seconds - minutes * 60;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, rest);
+    return buf;
+}
+
+std::string Counter_::TargetDescription(const LevelManager& lm) {
+    const auto text = [&](size_t i) {
+        return i < lm.targetDiscriptions.size() ? lm.targetDiscriptions[i] : std::string();
+    };
+    switch (lm.target) {
+        case Target::BLOCKS:
+            return text(1);
+        case Target::COLLECT:
+            return text(2);
+        case Target::ITEMS:
+            return text(3);
+        case Target::CAGES:
+            return text(4);
+        case Target::BOMBS:
+            return text(5);
+        case Target::SCORE:
+            break;
+    }
+    const int stars = static_cast<int>(lm.starsTargetCount);
+    if (stars < 2) return "Get 1 Pumpkin";
+    std::string s = ReplaceAll(text(6), "%n", std::to_string(lm.GetScoresOfTargetStars()));
+    return ReplaceAll(s, "%s", std::to_string(stars));
+}
+
+void Counter_::Awake() {
+    txt = GetComponent<engine::Text>();
+    if (engine::GameObject* parent = gameObject().parent())
+        parentGUI = parent->GetComponent<TargetGUI>();
+}
+
+void Counter_::OnEnable() {
+    lastTime = 0;
+    alert = false;
+}
+
+void Counter_::SetText(const std::string& s) {
+    if (txt) txt->text = s;
+}
+
+void Counter_::LimitWarnings(LevelManager& lm) {
+    engine::World& w = world();
+    if (lm.limitType == LIMIT::MOVES) {
+        if (lm.Limit <= kMovesAlert && !alert) {
+            w.audio().PlayOneShot("alert");
+            alert = true;
+        } else if (lm.Limit > kMovesAlert) {
+            alert = false;
+        }
+        return;
+    }
+    const float now = static_cast<float>(w.clock().time);
+    if (lm.Limit <= kTimeAlert && lm.gameStatus() == GameState::Playing &&
+        now > lastTime + kTimeAlertEvery) {
+        lastTime = now;
+        w.audio().PlayOneShot("timeOut");
+    }
+}
+
+void Counter_::Update() {
+    const std::string& n = name();
+    engine::Store& store = world().store();
+    if (n == "Gems") return SetText(std::to_string(InitScript::Gems));
+    if (n == "Tickets") return SetText(std::to_string(InitScript::Tickets));
+    if (n == "TicketsNotify")
+        return SetText(InitScript::Tickets >= 1 ? std::to_string(InitScript::Tickets) : "");
+    if (n == "SpinNotify") {
+        if (auto* image = GetComponent<engine::Image>()) {
+            if (InitScript::Tickets > 0) image->SetEnabled(true);
+            if (InitScript::Tickets < 1) image->SetEnabled(false);
+        }
+        return;
+    }
+    if (n == "Lifes") {
+        if (InitScript::Instance) SetText(std::to_string(InitScript::Instance->GetLife()));
+        return;
+    }
+    if (n == "Level") return SetText("Level " + std::to_string(store.GetInt(keys::kOpenLevel)));
+    if (n == "BestScore") {
+        const int level = store.GetInt(keys::kOpenLevel);
+        return SetText(std::to_string(store.GetInt("Score" + std::to_string(level))));
+    }
+
+    LevelManager* lm = LevelManager::THIS;
+    if (!lm) return;
+    const bool timed = lm->limitType == LIMIT::TIME;
+    auto done = [this] {
+        if (parentGUI) parentGUI->Done();
+    };
+    if (n == "Score") {
+        SetText(std::to_string(LevelManager::Score));
+    } else if (n == "TargetScore") {
+        const int goal = lm->target == Target::SCORE ? lm->GetScoresOfTargetStars() : lm->star1;
+        SetText("Target Score :" + std::to_string(goal));
+    } else if (n == "Limit") {
+        SetText(timed ? FormatTime(lm->Limit) : std::to_string(lm->Limit));
+        LimitWarnings(*lm);
+    } else if (n == "TargetDescription1") {
+        SetText(TargetDescription(*lm));
+    } else if (n == "CountIngr") {
+        int count = 0;
+        if (ingrTrackNumber >= 0 && static_cast<size_t>(ingrTrackNumber) < lm->ingrTarget.size())
+            count = lm->ingrTarget[static_cast<size_t>(ingrTrackNumber)].count;
+        SetText(Ratio(totalCount - count, totalCount));
+        if (count == 0) done();
+    } else if (n == "CountIngrForMenu") {
+        SetText(std::to_string(totalCount));
+    } else if (n == "TargetBlocks") {
+        SetText(Ratio(totalCount - lm->targetBlocks, totalCount));
+        if (lm->targetBlocks == 0) done();
+    } else if (n == "TargetCages") {
+        SetText(Ratio(totalCount - lm->TargetCages, totalCount));
+        if (lm->TargetCages == 0) done();
+    } else if (n == "TargetBombs") {
+        SetText(Ratio(lm->TargetBombs, totalCount));
+        if (lm->TargetBombs >= totalCount) done();
+    } else if (n == "CountStar") {
+        const int wanted = static_cast<int>(lm->starsTargetCount);
+        SetText(Ratio(lm->stars, wanted));
+        if (lm->stars == wanted) done();
+    } else if (n == "LabelKeepPlay") {
+        SetText(timed ? "+" + std::to_string(lm->ExtraFailedSecs) + " Sec"
+                      : "+" + std::to_string(lm->ExtraFailedMoves) + " moves");
+    } else if (n == "LabelKeepPlayAds") {
+        SetText(timed ? "Free +" + std::to_string(lm->ExtraFailedSecs) + " Sec"
+                      : "Free +" + std::to_string(lm->ExtraFailedMoves) + " Moves");
+    }
+}
+
+}  // namespace bloom

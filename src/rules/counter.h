@@ -1,0 +1,47 @@
+#pragma once
+// A label that writes what its object's name stands for, every frame: the score, the limit,
+// the goal counts of the goal icons, the player's currencies and the keep-playing offers.
+// Renaming the object changes what it shows.
+
+#include <string>
+
+#include "engine/engine.h"
+
+namespace engine {
+class Text;
+}
+
+namespace bloom {
+
+class TargetGUI;
+class LevelManager;
+
+class Counter_ : public engine::Component {
+  public:
+    engine::Ref<engine::Text> txt;
+    engine::Ref<TargetGUI> parentGUI;
+    /// Goal entry shown by a "CountIngr" label.
+    int ingrTrackNumber = 0;
+    /// Goal amount, set when the goal display is built.
+    int totalCount = 0;
+    /// When the last time-out warning sounded.
+    float lastTime = 0;
+    /// The low-moves warning has sounded.
+    bool alert = false;
+
+    /// "{0:00}:{1:00}" of whole minutes and seconds.
+    static std::string FormatTime(int seconds);
+    /// The goal description of the level for "TargetDescription1".
+    static std::string TargetDescription(const LevelManager& lm);
+
+  protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+  private:
+    void SetText(const std::string& s);
+    void LimitWarnings(LevelManager& lm);
+};
+
+}  // namespace bloom

@@ -1,0 +1,201 @@
+#include "rules/tips_manager.h"
+
+#include "level/level_manager.h"
+#include "level/square.h"
+#include "match/item.h"
+
+namespace bloom {
+
+TipsManager* TipsManager::THIS = nullptr;
+
+namespace {
+
+struct Offset {
+    int dc;
+    int dr;
+};
+
+// A shape: a guard on the anchor cell (c, r) of a board M columns by N rows, and the three
+// cells as offsets from the anchor, the first being where the chain starts.
+struct Shape {
+    bool (*guard)(int c, int r, int M, int N);
+    Offset first;
+    Offset second;
+    Offset third;
+};
+
+// Every shape is three cells that follow one another as neighbours, so it can be drawn.
+constexpr Shape kShapes[] = {
+    {[](int c, int r, int, int N) { return c > 1 && r < N - 1; }, {0, 1}, {-1, 0}, {-2, 0}},
+    {[](int c, int r, int, int) { return c > 1 && r != 0; }, {0, -1}, {-1, 0}, {-2, 0}},
+    {[](int c, int r, int M, int N) { return c < M - 2 && r < N - 1; }, {0, 1}, {1, 0}, {2, 0}},
+    {[](int c, int r, int M, int) { return r != 0 && c < M - 2; }, {0, -1}, {1, 0}, {2, 0}},
+    {[](int c, int r, int M, int) { return r > 1 && c < M - 1; }, {1, 0}, {0, -1}, {0, -2}},
+    {[](int c, int r, int M, int N) { return c < M - 1 && r < N - 2; }, {1, 0}, {0, 1}, {0, 2}},
+    {[](int c, int r, int, int) { return c != 0 && r > 1; }, {-1, 0}, {0, -1}, {0, -2}},
+    {[](int c, int r, int, int N) { return c != 0 && r < N - 2; }, {-1, 0}, {0, 1}, {0, 2}},
+    {[](int c, int, int M, int) { return c <= M - 2; }, {0, 0}, {1, 0}, {2, 0}},
+    {[](int c, int, int M, int) { return c > 1 && c <= M - 1; }, {0, 0}, {-1, 0}, {-2, 0}},
+    {[](int, int r, int, int N) { return r <= N - 2; }, {0, 0}, {0, 1}, {0, 2}},
+    {[](int, int r, int, int N) { return r > 1 && r <= N - 1; }, {0, 0}, {0, -1}, {0, -2}},
+    {[](int c, int r, int, int N) { return c != 0 && r < N - 1; }, {0, 1}, {0, 0}, {-1, 0}},
+    {[](int c, int r, int, int) { return c > 1 && r != 0; }, {0, -1}, {0, 0}, {-1, 0}},
+    {[](int c, int r, int M, int N) { return c < M - 2 && r < N - 1; }, {0, 1}, {0, 0}, {1, 0}},
+    {[](int c, int r, int M, int) { return r != 0 && c < M - 2; }, {0, -1}, {0, 0}, {1, 0}},
+    {[](int c, int r, int M, int) { return r > 1 && c < M - 1; }, {1, 0}, {0, 0}, {0, -1}},
+    {[](int c, int r, int M, int N) { return c < M - 1 && r < N - 2; }, {1, 0}, {0, 0}, {0, 1}},
+    {[](int c, int r, int, int) { return c != 0 && r > 1; }, {-1, 0}, {0, 0}, {0, -1}},
+    {[](int c, int r, int, int N) { return c != 0 && r < N - 2; }, {-1, 0}, {0, 0}, {0, 1}},
+    {[](int c, int r, int M, int N) { return c < M - 2 && r < N - 2; }, {0, 0}, {1, 1}, {2, 2}},
+    {[](int c, int r, int M, int) { return r > 1 && c < M - 2; }, {0, 0}, {1, -1}, {2, -2}},
+};
+static_assert(std::size(kShapes) == 22, "the hint search tries 22 shapes");
+
+bool IsCage(const Square* s) {
+    return s && s->type == SquareTypes::WIREBLOCK;
+}
+
+}  // namespace
+
+void TipsManager::Awake() {
+    THIS = this;
+}
+void TipsManager::OnEnable() {
+    THIS = this;
+}
+void TipsManager::OnDestroy() {
+    if (THIS == this) THIS = nullptr;
+}
+
+Square* TipsManager::GetSquare(int row, int col) const {
+    LevelManager* lm = LevelManager::THIS;
+    return lm ? lm->GetSquare(col, row, false) : nullptr;
+}
+
+void TipsManager::CheckSquare(Square* square, int COLOR, bool moveThis) {
+    if (!square || !square->item || square->item->COLOR != COLOR) return;
+    if (moveThis && IsCage(square)) return;
+    nextMoveItems.emplace_back(square->item.get());
+}
+
+bool TipsManager::TryShapes(int c, int r, int color) {
+    Square* anchor = GetSquare(r, c);
+    for (const Shape& shape : kShapes) {
+        if (shape.guard(c, r, maxCol, maxRow)) {
+            CheckSquare(GetSquare(r + shape.first.dr, c + shape.first.dc), color, true);
+            CheckSquare(GetSquare(r + shape.second.dr, c + shape.second.dc), color, false);
+            CheckSquare(GetSquare(r + shape.third.dr, c + shape.third.dc), color, false);
+            if (nextMoveItems.size() == 3 && anchor && anchor->CanGoInto()) return true;
+        }
+        nextMoveItems.clear();
+    }
+    return false;
+}
+
+bool TipsManager::TryCross(int c, int r, int color) {
+    Square* anchor = GetSquare(r, c);
+    int v = 0;
+    int h = 0;
+    std::vector<Square*> cells;
+    auto take = [&](Square* s, int& axis) {
+        const size_t before = nextMoveItems.size();
+        CheckSquare(s, color, false);
+        if (nextMoveItems.size() > before) {
+            ++axis;
+            cells.push_back(s);
+        }
+    };
+    if (r < maxRow - 1) take(GetSquare(r + 1, c), v);
+    if (r >= 1) take(GetSquare(r - 1, c), v);
+    if (c >= 1) take(GetSquare(r, c - 1), h);
+    if (c < maxCol - 1) take(GetSquare(r, c + 1), h);
+    if (nextMoveItems.size() == 3 && anchor && anchor->CanGoInto() && !IsCage(anchor)) {
+        bool ok = true;
+        if (h < v && IsCage(cells[2])) ok = false;
+        if (v < h && IsCage(cells[0])) ok = false;
+        if (ok) return true;
+    }
+    nextMoveItems.clear();
+    return false;
+}
+
+std::vector<Item*> TipsManager::FindTip() {
+    nextMoveItems.clear();
+    LevelManager* lm = LevelManager::THIS;
+    if (!lm) return {};
+    maxRow = lm->maxRows;
+    maxCol = lm->maxCols;
+    int colours = 0;
+    if (engine::GameObject* first = world().FindWithTag("Item"))
+        if (Item* piece = first->GetComponent<Item>())
+            colours = static_cast<int>(piece->items.size());
+    for (int color = 0; color < colours; ++color) {
+        for (int c = 0; c < maxCol; ++c) {
+            for (int r = 0; r < maxRow; ++r) {
+                Square* anchor = GetSquare(r, c);
+                if (!anchor || IsCage(anchor) || !anchor->item) continue;
+                if (TryShapes(c, r, color) || TryCross(c, r, color)) {
+                    std::vector<Item*> out;
+                    for (const auto& p : nextMoveItems) out.push_back(p.get());
+                    return out;
+                }
+            }
+        }
+    }
+    nextMoveItems.clear();
+    return {};
+}
+
+void TipsManager::StartSearch() {
+    StartCoroutine(CheckPossibleCombines(), "CheckPossibleCombines");
+}
+
+engine::Routine TipsManager::CheckPossibleCombines() {
+    co_await engine::Seconds(1);
+    gotTip = false;
+    while (!LevelManager::THIS) co_await engine::NextFrame();
+    while (LevelManager::THIS && LevelManager::THIS->gameStatus() != GameState::Playing)
+        co_await engine::NextFrame();
+    LevelManager* lm = LevelManager::THIS;
+    if (!lm) co_return;
+    if (lm->dragBlocked) {
+        co_await engine::NextFrame();
+        if (!LevelManager::THIS || LevelManager::THIS->dragBlocked) co_return;
+        StartSearch();
+        co_return;
+    }
+    if (!FindTip().empty()) {
+        showTip(nextMoveItems);
+        co_return;
+    }
+    if (!lm->dragBlocked && lm->gameStatus() == GameState::Playing && !gotTip) lm->NoMatches();
+    co_await engine::NextFrame();
+    if (LevelManager::THIS && !LevelManager::THIS->dragBlocked) StartSearch();
+}
+
+void TipsManager::showTip(std::vector<engine::Ref<Item>> list) {
+    StartCoroutine(showTipCor(std::move(list)), "showTipCor");
+}
+
+engine::Routine TipsManager::showTipCor(std::vector<engine::Ref<Item>> list) {
+    co_await engine::Seconds(1);
+    gotTip = true;
+    corCount += 1;
+    if (corCount >= 2) {
+        corCount -= 1;
+        co_return;
+    }
+    co_await engine::Seconds(1);
+    for (const auto& p : list) {
+        if (!p || p->destroying || p->destroyPending()) {
+            corCount -= 1;
+            co_return;
+        }
+    }
+    for (const auto& p : list) p->Trigger("tip");
+    co_await engine::NextFrame();
+    StartSearch();
+    corCount -= 1;
+}
+
+}  // namespace bloom

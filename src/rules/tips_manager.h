@@ -1,0 +1,52 @@
+#pragma once
+// The hint finder: after every move and whenever play resumes it looks for three pieces of
+// one colour that can be drawn as a chain, and makes them wobble while the player is idle.
+// A board without any such trio is reshuffled.
+
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace bloom {
+
+class Item;
+class Square;
+
+class TipsManager : public engine::Component {
+  public:
+    static TipsManager* THIS;
+
+    /// A hint display got past its first delay since the current search began.
+    bool gotTip = false;
+    /// Hint displays running past their first delay (at most one goes on).
+    int corCount = 0;
+    /// The pieces of the shape under test, then of the hint.
+    std::vector<engine::Ref<Item>> nextMoveItems;
+    int maxRow = 0;
+    int maxCol = 0;
+
+    /// Starts a search routine.
+    void StartSearch();
+    engine::Routine CheckPossibleCombines();
+    /// The board's first hint in search order, or an empty list: the search itself, without
+    /// its waits. Takes the board size at the call.
+    std::vector<Item*> FindTip();
+    /// The level controller's cell, arguments in row, column order.
+    Square* GetSquare(int row, int col) const;
+    /// Adds the cell's piece when it has colour COLOR (and, for the cell the chain starts
+    /// on, when the cell is no cage).
+    void CheckSquare(Square* square, int COLOR, bool moveThis);
+    void showTip(std::vector<engine::Ref<Item>> list);
+
+  protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+  private:
+    engine::Routine showTipCor(std::vector<engine::Ref<Item>> list);
+    bool TryShapes(int c, int r, int color);
+    bool TryCross(int c, int r, int color);
+};
+
+}  // namespace bloom

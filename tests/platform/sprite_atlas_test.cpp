@@ -1,0 +1,110 @@
+// The processor's half of the atlas on a folder of small PNG files made here.
+
+#include "platform/sdl/sprite_atlas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace bloom::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtlasSheetsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("bloom_atlas_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A w x h picture of one colour with a clear one-pixel border.
+    void WritePng(const std::string& name, int w, int h, SDL_Color c) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+        SDL_Rect inner{1, 1, w - 2, h - 2};
+        SDL_FillRect(s, &inner, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+        ASSERT_EQ(IMG_SavePNG(s, (dir / name).string().c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+    }
+    const uint8_t* Pixel(const AtlasSheets& a, const PackRect& p, int x, int y) {
+        return a.pages[p.page].At(p.x + x, p.y + y);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(AtlasSheetsTest, PacksEveryPictureWithItsPixelsAndAWhiteSpot) {
+    WritePng("red.png", 20, 10, {255, 0, 0, 255});
+    WritePng("blue.png", 8, 30, {0, 0, 255, 255});
+    WritePng("green.png", 16, 16, {0, 255, 0, 128});
+    AtlasSheets a = AtlasSheets::Prepare(dir.string(), 64, 3);
+    EXPECT_EQ(a.missing, 0);
+    ASSERT_EQ(a.files.size(), 3u);
+    const PackRect red = a.files.at("red.png");
+    EXPECT_EQ(red.w, 20);
+    EXPECT_EQ(red.h, 10);
+    EXPECT_EQ(Pixel(a, red, 5, 5)[0], 255);
+    EXPECT_EQ(Pixel(a, red, 5, 5)[3], 255);
+    // The clear border took the colour of the picture (bled) but stays clear.
+    EXPECT_EQ(Pixel(a, red, 0, 5)[0], 255);
+    EXPECT_EQ(Pixel(a, red, 0, 5)[3], 0);
+    const PackRect green = a.files.at("green.png");
+    EXPECT_EQ(Pixel(a, green, 8, 8)[1], 255);
+    EXPECT_EQ(Pixel(a, green, 8, 8)[3], 128);
+    const PackRect blue = a.files.at("blue.png");
+    EXPECT_EQ(Pixel(a, blue, 4, 15)[2], 255);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(a, a.blank, 2, 2)[i], 255);
+    // Pictures do not overlap (the padding included).
+    auto apart = [](const PackRect& p, const PackRect& q) {
+        return p.page != q.page || p.x + p.w + 2 <= q.x || q.x + q.w + 2 <= p.x ||
+               p.y + p.h + 2 <= q.y || q.y + q.h + 2 <= p.y;
+    };
+    EXPECT_TRUE(apart(red, blue) && apart(red, green) && apart(blue, green));
+    EXPECT_TRUE(apart(a.blank, red) && apart(a.blank, blue) && apart(a.blank, green));
+}
+
+TEST_F(AtlasSheetsTest, CountsFilesItCannotReadOrPlace) {
+    WritePng("ok.png", 8, 8, {1, 2, 3, 255});
+    WritePng("huge.png", 100, 8, {1, 2, 3, 255});  // wider than a 64-pixel page
+    std::ofstream(dir / "broken.png") << "not a picture";
+    std::ofstream(dir / "notes.txt") << "ignored";
+    AtlasSheets a = AtlasSheets::Prepare(dir.string(), 64, 1);
+    EXPECT_EQ(a.files.size(), 1u);
+    EXPECT_EQ(a.files.count("ok.png"), 1u);
+    EXPECT_EQ(a.missing, 2);
+}
+
+TEST_F(AtlasSheetsTest, OverflowingPicturesOpenMorePages) {
+    for (int i = 0; i < 6; ++i)
+        WritePng("p" + std::to_string(i) + ".png", 30, 30, {uint8_t(i * 40), 0, 0, 255});
+    AtlasSheets a = AtlasSheets::Prepare(dir.string(), 64, 4);
+    EXPECT_EQ(a.files.size(), 6u);
+    EXPECT_EQ(a.pages.size(), 2u);  // four 32-pixel slots (30 and padding) to a 64-pixel page
+    for (int i = 0; i < 6; ++i) {
+        const PackRect& p = a.files.at("p" + std::to_string(i) + ".png");
+        EXPECT_EQ(Pixel(a, p, 15, 15)[0], i * 40) << i;
+    }
+}
+
+TEST(PngSize, ReadsTheHeaderOnly) {
+    int w = 0, h = 0;
+    const std::string sprites = std::string(BLOOM_SOURCE_DIR) + "/assets/sprites/";
+    if (!fs::exists(sprites + "cell_light.png")) GTEST_SKIP() << "no sprites";
+    ASSERT_TRUE(PngSize(sprites + "cell_light.png", w, h));
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_FALSE(PngSize(std::string(BLOOM_SOURCE_DIR) + "/CMakeLists.txt", w, h));
+    EXPECT_FALSE(PngSize("no/such.png", w, h));
+}
+
+}  // namespace
+}  // namespace bloom::sdl
