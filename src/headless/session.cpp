@@ -87,6 +87,17 @@ void BroadcastToActive(engine::World& world, std::string_view operation,
         if (target) target->SendMessage(operation, args);
 }
 
+// The active, interactable button named `name` under `root`, first in tree order.
+engine::Button* FindButton(engine::GameObject& root, std::string_view name) {
+    engine::Button* found = nullptr;
+    ForEachActive(root, [&](engine::GameObject& g) {
+        if (found != nullptr || g.name != name) return;
+        if (auto* b = g.GetComponent<engine::Button>(); b != nullptr && b->IsInteractable())
+            found = b;
+    });
+    return found;
+}
+
 Json StoreValueJson(const engine::StoreValue& value) {
     if (const int* i = std::get_if<int>(&value)) {
         return Json::Object().Set("type", "int").Set("value", *i);
@@ -421,9 +432,20 @@ void Session::EnterLevel(const std::string& file, int number) {
     popup->gameObject().SetActive(true);
     world_->Step();
 
-    // The pre-play popup's Play, then the level start up to the first move.
-    if (!popup->gameObject().activeInHierarchy() || !popup->gameObject().SendMessage("Play")) {
-        throw SessionError("level: CanvasGlobal/MenuPlay offers no Play");
+    // The pre-play popup's Play button (or its operation, on a popup without buttons).
+    engine::GameObject& menu = popup->gameObject();
+    if (!menu.activeInHierarchy()) throw SessionError("level: CanvasGlobal/MenuPlay did not open");
+    engine::Button* play = FindButton(menu, "Play");
+    const bool pressed = play != nullptr ? play->Press() : menu.SendMessage("Play");
+    if (!pressed) throw SessionError("level: CanvasGlobal/MenuPlay offers no Play");
+    world_->Step();
+    if (lm.GameStatus == GameState::Map) {
+        std::string open;
+        const Json state = DumpState();
+        for (const Json& name : state["popups"].Items()) open += " " + name.AsString();
+        throw SessionError(
+            "level: Play did not start the level (lives: " + std::to_string(InitScript::Lifes) +
+            "; open:" + (open.empty() ? " nothing" : open) + ")");
     }
     const bool playing =
         world_->RunUntil([&] { return lm.GameStatus == GameState::Playing; }, kEnterLimit);

@@ -148,5 +148,95 @@ TEST_F(CliRunTest, StoreOptionKeepsTheProfileOnDisk) {
     EXPECT_EQ(Run({read}), 1) << "without the file the profile starts empty";
 }
 
+// ---- with the game --------------------------------------------------------------------
+
+constexpr const char* kHolesLevel =
+    "MODE 0\nSIZE 3/3\nLIMIT 0/5\nCOLOR LIMIT 4\nSTARS 1000/2000/3000\n"
+    "10 10 10\n10 00 10\n10 10 10\n";
+
+TEST_F(CliRunTest, PiecesGridErrorsNameTheRowAtFault) {
+    Write("levels/holes.txt", kHolesLevel);
+    struct Case {
+        const char* grid;
+        int line;
+        const char* says;
+    };
+    for (const Case& c : {Case{"0 1 2\n1 . 2\n", 4, "the board has 3 rows, the grid 2"},
+                          Case{"0 1 2\n1 . 2\n2 0 1\n0 1 2\n", 6, "3 rows, the grid 4"},
+                          Case{"0 1 2\n1 . 2 3\n2 0 1\n", 4, "3 columns, this row 4"},
+                          Case{"0 1 2\n1 2 2\n2 0 1\n", 4, "cell 1,1 (NONE) takes no piece"},
+                          Case{"0 1 2\n1 . 2\n2 0 5\n", 5, "colour 5 is not in play"},
+                          Case{"0 1 2\n1 . 2\ni0 0 1\n", 5, "no goal entry 0"}}) {
+        const std::string scn =
+            Write("grid.scn", std::string("level levels/holes.txt\npieces\n") + c.grid + "dump\n");
+        EXPECT_EQ(Run({scn}), 1) << c.grid;
+        EXPECT_NE(err_.str().find(scn + ":" + std::to_string(c.line) + ": error: pieces: "),
+                  std::string::npos)
+            << err_.str();
+        EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
+        EXPECT_EQ(out_.str().find("{"), std::string::npos) << "nothing after the failing line";
+    }
+}
+
+TEST_F(CliRunTest, CellsOutsideTheBoardFail) {
+    Write("levels/holes.txt", kHolesLevel);
+    const std::string scn = Write("cell.scn", "level levels/holes.txt\nchain 0,0 3,0\n");
+    EXPECT_EQ(Run({scn}), 1);
+    EXPECT_NE(err_.str().find(scn + ":2: error: cell 3,0 is outside the board (3x3)"),
+              std::string::npos)
+        << err_.str();
+}
+
+TEST_F(CliRunTest, LevelThatCannotStartSaysWhy) {
+    Write("levels/broken.txt", "MODE 0\nSIZE 3/3\nLIMIT 0/x\n");
+    const std::string broken = Write("broken.scn", "level levels/broken.txt\n");
+    EXPECT_EQ(Run({broken}), 1);
+    EXPECT_NE(err_.str().find("broken.scn:1: error: level: "), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("broken.txt:3: error:"), std::string::npos) << err_.str();
+
+    // A player without lives gets the life shop instead of the level.
+    Write("levels/holes.txt", kHolesLevel);
+    const std::string noLives = Write("nolives.scn",
+                                      "store Lauched int 1\n"
+                                      "store Lifes int 0\n"
+                                      "level levels/holes.txt\n");
+    EXPECT_EQ(Run({noLives}), 1);
+    EXPECT_NE(err_.str().find("nolives.scn:3: error: level: Play did not start the level "
+                              "(lives: 0; open: MenuPlay LiveShop)"),
+              std::string::npos)
+        << err_.str();
+}
+
+TEST_F(CliRunTest, DumpsOfAPlayedMoveAreJsonLines) {
+    Write("levels/holes.txt", kHolesLevel);
+    const std::string scn = Write("move.scn",
+                                  "seed 5\n"
+                                  "level levels/holes.txt\n"
+                                  "pieces\n"
+                                  "0 1 2\n"
+                                  "0 . 2\n"
+                                  "0 3 1\n"
+                                  "chain 0,0 0,1 0,2\n"
+                                  "dump\n"
+                                  "settle\n"
+                                  "dump state\n");
+    ASSERT_EQ(Run({scn}), 0) << err_.str();
+    const auto lines = OutLines();
+    ASSERT_EQ(lines.size(), 3u);
+    const auto during = Json::Parse(lines[0]);
+    const auto after = Json::Parse(lines[1]);
+    ASSERT_TRUE(during && after);
+    EXPECT_TRUE((*during)["dragBlocked"].AsBool());
+    EXPECT_EQ((*during)["Limit"].AsInt(), 4);
+    EXPECT_FALSE((*after)["dragBlocked"].AsBool());
+    EXPECT_GT((*after)["frame"].AsInt(), (*during)["frame"].AsInt());
+    EXPECT_EQ((*after)["cells"][1][1]["type"].AsString(), "NONE");
+    EXPECT_TRUE((*after)["cells"][1][1]["item"].IsNull());
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_FALSE((*after)["cells"][row][0]["item"].IsNull())
+            << "column 0 refilled, row " << row;
+    }
+}
+
 }  // namespace
 }  // namespace bloom
