@@ -25,6 +25,7 @@ using engine::GameObject;
 using engine::World;
 
 constexpr float kCellSize = 1.2f;
+constexpr float kBoardScale = 1.6f / kCellSize;
 
 void RegisterManifest(World& world, const std::string& assetsDir) {
     std::ifstream in(assetsDir + "/art/manifest.txt");
@@ -61,6 +62,13 @@ engine::SpriteRenderer& AddSprite(GameObject& obj, const std::string& sprite, in
     auto& r = obj.AddComponent<engine::SpriteRenderer>();
     r.sprite = sprite;
     r.sortingOrder = order;
+    return r;
+}
+
+engine::RectTransform& AddRect(GameObject& obj, engine::Vec2 size, engine::Vec2 at = {}) {
+    auto& r = obj.AddComponent<engine::RectTransform>();
+    r.sizeDelta = size;
+    r.anchoredPosition = at;
     return r;
 }
 
@@ -111,9 +119,17 @@ void RegisterBoardTemplates(World& world) {
         // The hit points sit on the badge at the picture's lower right.
         GameObject& label = w.CreateObject("CageHP", &cage);
         label.transform().localPosition = {40 * kUnitsPerPixel, -40 * kUnitsPerPixel, -0.01f};
-        auto& text = label.AddComponent<engine::Text>();
-        text.fontSize = 24;
+        label.transform().localScale = {0.01f, 0.01f, 1};  // canvas units to world units
+        auto& canvas = label.AddComponent<engine::Canvas>();
+        canvas.renderMode = engine::Canvas::RenderMode::WorldSpace;
+        canvas.sortingOrder = 5;
+        AddRect(label, {32, 32});
+        GameObject& number = w.CreateObject("Text", &label);
+        number.AddComponent<engine::RectTransform>().Stretch();
+        auto& text = number.AddComponent<engine::Text>();
+        text.fontSize = 26;
         text.color = Color{0.25f, 0.15f, 0.05f, 1};
+        text.raycastTarget = false;
         return cage;
     });
     res.RegisterTemplate("Prefabs/SolidBlock", [](World& w) -> GameObject& {
@@ -139,13 +155,6 @@ void RegisterBoardTemplates(World& world) {
 }
 
 // --- the scene ---------------------------------------------------------------------
-
-engine::RectTransform& AddRect(GameObject& obj, engine::Vec2 size, engine::Vec2 at = {}) {
-    auto& r = obj.AddComponent<engine::RectTransform>();
-    r.sizeDelta = size;
-    r.anchoredPosition = at;
-    return r;
-}
 
 GameObject& MakeCanvas(World& w, const char* name, GameObject* parent, int order) {
     GameObject& c = w.CreateObject(name, parent);
@@ -236,6 +245,9 @@ GameObject& BuildGameScene(World& world) {
             w.CreateObject("EventSystem").AddComponent<engine::EventSystem>();
 
         GameObject& field = w.CreateObject("GameField");
+        // Cells are 1.2 apart in the board's units and 1.6 on screen, which is what the
+        // slide-in's centring of the board counts with.
+        field.transform().localScale = {kBoardScale, kBoardScale, 1};
 
         GameObject& level = w.CreateObject("Level");
         GameObject& levelCanvas = MakeCanvas(w, "Canvas", &level, 0);

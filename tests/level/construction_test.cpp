@@ -259,6 +259,18 @@ TEST_F(GameFixture, BoardSlidesInFromTheRightAndStartsTheBoosts) {
     EXPECT_EQ(level().gameStatus(), GameState::Playing);
 }
 
+TEST_F(GameFixture, SettledBoardIsCentredOnTheCamera) {
+    for (int cols : {5, 6, 7, 8}) {
+        SCOPED_TRACE(cols);
+        ASSERT_TRUE(game.BuildBoard(Plain(cols, 9)));
+        game.world.StepSeconds(1.0f);
+        const float left = game.Cell(0, 0).transform().position().x;
+        const float right = game.Cell(cols - 1, 0).transform().position().x;
+        EXPECT_NEAR(left + right, 0, 1e-3f);
+        EXPECT_NEAR(right - left, 1.6f * static_cast<float>(cols - 1), 1e-3f);
+    }
+}
+
 // --- camera --------------------------------------------------------------------------
 
 TEST(AspectValue, SinglePrecisionTwoDecimals) {

@@ -296,9 +296,12 @@ TEST_F(GameFixture, DeveloperKeysOnlyWhilePlaying) {
 
     level().SetGameStatus(GameState::Playing);
     EventLog log;
-    PressKey(game.world, engine::Key::W);
+    game.world.input().QueueKey(engine::Key::W, true);
+    game.world.Step();
+    EXPECT_EQ(level().gameStatus(), GameState::PreWinAnimations);
+    EXPECT_FALSE(game.audio().playing) << "the music stops for the bonus";
     // The bonus sequence ends in Win, which opens the completion popup.
-    EXPECT_EQ(level().gameStatus(), GameState::Win);
+    ASSERT_TRUE(game.RunUntilState(GameState::Win, 60));
     EXPECT_EQ(log.names, (std::vector<std::string>{"OnMenuComplete", "OnWin"}));
 }
 
