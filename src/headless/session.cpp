@@ -372,6 +372,25 @@ Json CellJson(const Square* sq, const engine::Camera* camera) {
     return cell;
 }
 
+// How many pieces of each kind stand on the board, every kind listed; `striped` sums the
+// two striped kinds, so that a scenario can ask for "a striped piece appeared" anywhere.
+Json PieceKinds(const LevelManager& lm) {
+    constexpr ItemsTypes kKinds[] = {
+        ItemsTypes::NONE,    ItemsTypes::VERTICAL_STRIPPED, ItemsTypes::HORIZONTAL_STRIPPED,
+        ItemsTypes::PACKAGE, ItemsTypes::CHOCOBOMB,         ItemsTypes::INGREDIENT,
+        ItemsTypes::BOMB};
+    int counts[std::size(kKinds)] = {};
+    int striped = 0;
+    for (const Item* piece : lm.GetItems()) {
+        const auto kind = static_cast<std::size_t>(piece->CurrentType);
+        if (kind < std::size(kKinds)) ++counts[kind];
+        if (piece->IsExtraItem()) ++striped;
+    }
+    Json out = Json::Object();
+    for (std::size_t i = 0; i < std::size(kKinds); ++i) out.Set(ToString(kKinds[i]), counts[i]);
+    return out.Set("striped", striped);
+}
+
 }  // namespace
 
 LevelManager* Session::FindLevel() const {
@@ -648,7 +667,8 @@ Json Session::DumpState() const {
             .Set("chain", std::move(chain))
             .Set("maxCols", lm->maxCols)
             .Set("maxRows", lm->maxRows)
-            .Set("cells", std::move(cells));
+            .Set("cells", std::move(cells))
+            .Set("pieceKinds", PieceKinds(*lm));
     }
     if (started_) {
         out.Set("profile", Json::Object()
