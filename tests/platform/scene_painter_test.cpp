@@ -30,11 +30,13 @@ class FakeSource : public PaintSource {
     SpriteRegion Blank() override { return {1, {0.9f, 0.9f, 0.95f, 0.95f}, 4, 4}; }
     const TextImage* Text(const TextRequest& r) override {
         requests.push_back(std::string(r.text));
+        sizes.push_back(r.pixelSize);
         image = {9, 10 * static_cast<int>(r.text.size()), r.pixelSize};
         return &image;
     }
     std::map<std::string, SpriteRegion> sprites;
     std::vector<std::string> requests;
+    std::vector<int> sizes;
     TextImage image;
 };
 
@@ -318,6 +320,21 @@ TEST_F(UiPainterTest, AnOutlineStampsTheTextAroundItInTheOutlineColour) {
     // Centred in its rectangle.
     const engine::Rect r = text.ScreenRect();
     EXPECT_NEAR(V(8, 0).x, std::round(r.x + (r.width - 20) / 2), 0.51);
+}
+
+TEST_F(UiPainterTest, WorldSpaceTextsRenderNearTheirSizeOnScreen) {
+    engine::Canvas& canvas = AddCanvas(0);
+    canvas.renderMode = engine::Canvas::RenderMode::WorldSpace;
+    // One canvas unit is one world unit, 10 pixels here: a font size of 2 is 20 pixels.
+    auto& text = AddGraphic<engine::Text>(canvas.gameObject(), {4, 1});
+    text.text = "10";
+    text.fontSize = 2;
+    PaintUi();
+    ASSERT_EQ(source.sizes.size(), 1u);
+    EXPECT_NEAR(source.sizes[0], 20, 2);
+    // Drawn at the size on screen whatever size the texture has.
+    const float drawn = list.vertices()[2].y - list.vertices()[0].y;
+    EXPECT_NEAR(drawn, 20, 0.01);
 }
 
 }  // namespace

@@ -351,11 +351,20 @@ void ScenePainter::PaintText(const engine::Text& text, const engine::Canvas& can
     // quad, so a tween does not render a new texture every frame.
     float canvasScale = std::max(canvas.scaleFactor(), 1e-3f);
     float localScale = 1;
-    if (auto* rt = text.GetComponent<engine::RectTransform>()) {
-        localScale = rt->PixelsPerUnit().y / canvasScale;
-    }
+    auto* rt = text.GetComponent<engine::RectTransform>();
+    if (rt) localScale = rt->PixelsPerUnit().y / canvasScale;
     if (localScale <= 0) return;
     int px = std::max(1, static_cast<int>(std::lround(text.fontSize * canvasScale)));
+    if (canvas.renderMode == engine::Canvas::RenderMode::WorldSpace && rt) {
+        // In the world a canvas unit can be any number of pixels: render near the size on
+        // screen, on a ladder of sizes 10 % apart so a growing label reuses its textures.
+        float onScreen = text.fontSize * rt->PixelsPerUnit().y;
+        if (onScreen < 1) return;
+        px = std::max(4, static_cast<int>(std::lround(
+                             std::pow(1.1f, std::round(std::log(onScreen) / std::log(1.1f))))));
+        localScale = onScreen / px;
+        canvasScale = px / static_cast<float>(text.fontSize);
+    }
     int hAlign = 0, vAlign = 0;
     switch (text.alignment) {
         case engine::TextAnchor::UpperLeft:
