@@ -33,7 +33,8 @@ constexpr std::string_view kRunUsage =
     "  chain C,R C,R ... | tap C,R | settle | wait S | key back|space|W|L|U |\n"
     "  click PATH | invoke PATH|@Component OPERATION [ARG...] | clock +S | clock =ISO |\n"
     "  online on|off | pause | resume | restart [+S] |\n"
-    "  dump [state|store|events|ui|device] | require FIELD OP VALUE\n"
+    "  dump [state|store|events|ui|device] | require FIELD OP VALUE |\n"
+    "  until FIELD OP VALUE (step frames until it holds, at most 120 s)\n"
     "\n"
     "Exit status: 0 the scenario passed, 1 it failed (bad file, failed require), 2 wrong\n"
     "usage.\n";

@@ -145,7 +145,8 @@ class LineParser {
             }
             return dump;
         }
-        if (w == "require") return ParseRequireLine();
+        if (w == "require") return Require{ParseExpression("require")};
+        if (w == "until") return Until{ParseExpression("until")};
         throw Failure{"unknown command '" + w + "'"};
     }
 
@@ -248,8 +249,8 @@ class LineParser {
         return change;
     }
 
-    Action ParseRequireLine() const {
-        if (tokens_.size() < 4) throw Failure{"usage: require FIELD OP VALUE"};
+    RequireExpr ParseExpression(const std::string& command) const {
+        if (tokens_.size() < 4) throw Failure{"usage: " + command + " FIELD OP VALUE"};
         std::string error;
         const std::string field(line_.substr(tokens_[1].begin, tokens_[1].end - tokens_[1].begin));
         auto expr = ParseRequire(field, Arg(2), Rest(3), &error);
@@ -258,7 +259,7 @@ class LineParser {
             expr->value = Json(tokens_[3].text);
         }
         if (!expr) throw Failure{error};
-        return Require{std::move(*expr)};
+        return std::move(*expr);
     }
 
     std::string_view line_;

@@ -104,10 +104,14 @@ struct Dump {
 struct Require {
     RequireExpr expr;
 };
+/// Steps frames until the expression holds (at most kUntilLimit seconds of game time).
+struct Until {
+    RequireExpr expr;
+};
 
 using Action = std::variant<Seed, Screen, StoreWrite, Start, Level, Pieces, Press, Drag, Release,
                             Chain, Tap, Settle, Wait, KeyPress, Click, Invoke, ClockChange, Online,
-                            Pause, Resume, Restart, Dump, Require>;
+                            Pause, Resume, Restart, Dump, Require, Until>;
 
 struct Command {
     int line = 0;      // 1-based line of the command word

@@ -201,8 +201,11 @@ std::optional<Json> Lookup(const Json& doc, const std::vector<std::string>& path
 
 Verdict Evaluate(const RequireExpr& expr, const Json& doc) {
     std::string error;
-    const auto actual = Lookup(doc, expr.path, &error);
+    auto actual = Lookup(doc, expr.path, &error);
     if (!actual) return {false, error};
+    // Compare the value as printed, so that a float shown as 13.53 equals 13.53.
+    if (actual->type() == Json::Type::Float || actual->IsArray() || actual->IsObject())
+        actual = Json::Parse(actual->Dump());
 
     bool holds = false;
     switch (expr.op) {

@@ -9,7 +9,7 @@
 //
 // VALUE is JSON when it reads as JSON (numbers, true, false, null, "text", [..], {..}) and
 // plain text otherwise, so enumeration names need no quotes: `state == Playing`.
-// Numbers compare numerically and texts as text; `<`, `<=`, `>`, `>=` need two numbers or
+// Numbers compare numerically, as printed in the dump, and texts as text; `<`, `<=`, `>`, `>=` need two numbers or
 // two texts; `==` between values of different kinds is false.
 
 #include <optional>

@@ -77,7 +77,8 @@ void Runner::Execute(const Command& command) {
                    [&](const Resume&) { s.Resume(); },
                    [&](const Restart& c) { s.Restart(c.seconds); },
                    [&](const Dump& c) { out_ << s.Dump(c.what).Dump() << "\n"; },
-                   [&](const Require& c) { CheckRequire(c); },
+                   [&](const Require& c) { CheckRequire(c.expr); },
+                   [&](const Until& c) { WaitUntil(c.expr); },
                },
                command.action);
 }
@@ -110,18 +111,27 @@ void Runner::PutPieces(const Pieces& pieces) {
     }
 }
 
-void Runner::CheckRequire(const Require& require) {
-    // Compare against the dump as printed, so that 13.53 in the output is 13.53 here.
-    const std::string printed = session_.Dump(require.expr.dump).Dump();
-    const auto doc = Json::Parse(printed);
-    if (!doc) throw SessionError("require: the " + require.expr.dump + " dump is not valid JSON");
-    const Verdict verdict = Evaluate(require.expr, *doc);
+Verdict Runner::Check(const RequireExpr& expr) const {
+    return Evaluate(expr, session_.Dump(expr.dump));
+}
+
+std::string Runner::Describe(const RequireExpr& expr) {
+    const std::string prefix = expr.dump == "state" ? "" : expr.dump + ":";
+    return prefix + expr.field + " " + ToString(expr.op) + " " + expr.valueText;
+}
+
+void Runner::CheckRequire(const RequireExpr& expr) {
+    const Verdict verdict = Check(expr);
     if (!verdict.holds) {
-        const std::string prefix = require.expr.dump == "state" ? "" : require.expr.dump + ":";
-        throw RequireFailure{"require failed: " + prefix + require.expr.field + " " +
-                             ToString(require.expr.op) + " " + require.expr.valueText + " (" +
-                             verdict.reason + ")"};
+        throw RequireFailure{"require failed: " + Describe(expr) + " (" + verdict.reason + ")"};
     }
+}
+
+void Runner::WaitUntil(const RequireExpr& expr) {
+    if (session_.StepUntil([&] { return Check(expr).holds; }, kUntilLimit)) return;
+    throw RequireFailure{"until: " + Describe(expr) + " did not hold within " +
+                         std::to_string(static_cast<int>(kUntilLimit)) + " s (" +
+                         Check(expr).reason + ")"};
 }
 
 }  // namespace bloom::scenario

@@ -19,6 +19,9 @@ struct RunFailure {
 
 class Runner {
   public:
+    /// Longest `until` waits, in seconds of game time.
+    static constexpr float kUntilLimit = 120.0f;
+
     Runner(Session& session, std::ostream& out) : session_(session), out_(out) {}
 
     /// Runs every command; nothing when all of them succeed.
@@ -30,7 +33,10 @@ class Runner {
   private:
     void Execute(const Command& command);
     void PutPieces(const Pieces& pieces);
-    void CheckRequire(const Require& require);
+    Verdict Check(const RequireExpr& expr) const;
+    static std::string Describe(const RequireExpr& expr);
+    void CheckRequire(const RequireExpr& expr);
+    void WaitUntil(const RequireExpr& expr);
 
     Session& session_;
     std::ostream& out_;

@@ -248,6 +248,11 @@ void Session::Wait(double seconds) {
     world_->StepSeconds(static_cast<float>(seconds));
 }
 
+bool Session::StepUntil(const std::function<bool()>& done, float maxSeconds) {
+    RequireStarted("until");
+    return done() || world_->RunUntil(done, maxSeconds);
+}
+
 void Session::Pause() {
     RequireStarted("pause");
     BroadcastToActive(*world_, "OnApplicationPause", {"true"});
@@ -265,6 +270,8 @@ void Session::Restart(int64_t seconds) {
     QuitWorld();
     device_.Advance(seconds);
     device_.quitRequested = false;
+    // A new process: the running level's score starts from nothing.
+    LevelManager::Score = 0;
     CreateWorld();
     if (wasStarted) Start();
 }

@@ -6,6 +6,7 @@
 // SessionError with a message for the scenario's author.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -85,6 +86,9 @@ class Session {
 
     // --- time --------------------------------------------------------------------------
     void Wait(double seconds);
+    /// Steps frames until `done` holds (checked after each frame); false after `maxSeconds`
+    /// of game time (frames count 1/60 s while the game is paused).
+    bool StepUntil(const std::function<bool()>& done, float maxSeconds);
     /// Steps until the board is still; throws after kSettleLimit seconds.
     void Settle();
     /// Whether the board is still now (no chain resolving, nothing falling or flying).

@@ -207,6 +207,19 @@ TEST_F(CliRunTest, LevelThatCannotStartSaysWhy) {
         << err_.str();
 }
 
+TEST_F(CliRunTest, UntilGivesUpAfterTwoMinutesOfGameTime) {
+    Write("levels/holes.txt", kHolesLevel);
+    const std::string scn = Write("until.scn",
+                                  "level levels/holes.txt\n"
+                                  "until Limit == 0\n"
+                                  "dump\n");
+    EXPECT_EQ(Run({scn}), 1);
+    EXPECT_NE(err_.str().find(scn + ":2: error: until: Limit == 0 did not hold within 120 s "
+                                    "(Limit is 5)"),
+              std::string::npos)
+        << err_.str();
+}
+
 TEST_F(CliRunTest, DumpsOfAPlayedMoveAreJsonLines) {
     Write("levels/holes.txt", kHolesLevel);
     const std::string scn = Write("move.scn",

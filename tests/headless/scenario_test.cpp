@@ -259,12 +259,30 @@ TEST(Require, MissingFieldsAndBadOrderingsFailWithAReason) {
     }
 }
 
+TEST(Require, FloatsCompareAsPrinted) {
+    // A dump built in memory holds 13.53f, which is not the double 13.53.
+    const Json doc =
+        Json::Object().Set("time", 13.53f).Set("screen", Json::Array({386.4f, 679.54f}));
+    EXPECT_TRUE(Evaluate(Expr("time", "==", "13.53"), doc).holds);
+    EXPECT_TRUE(Evaluate(Expr("screen", "==", "[386.4, 679.54]"), doc).holds);
+    EXPECT_FALSE(Evaluate(Expr("time", ">", "13.53"), doc).holds);
+}
+
 TEST(Require, DumpPrefixAndQuotedKeysWithDots) {
     const Json store = *Json::Parse(R"({"Level.001.StarsCount": {"type": "int", "value": 2}})");
     const RequireExpr expr = Expr("store:\"Level.001.StarsCount\".value", ">=", "2");
     EXPECT_EQ(expr.dump, "store");
     EXPECT_EQ(expr.path, (std::vector<std::string>{"Level.001.StarsCount", "value"}));
     EXPECT_TRUE(Evaluate(expr, store).holds);
+}
+
+TEST(ScenarioParse, UntilTakesARequireExpression) {
+    const Script s = ParseOk("until state == Win\n");
+    ASSERT_EQ(s.commands.size(), 1u);
+    const RequireExpr& expr = std::get<Until>(s.commands[0].action).expr;
+    EXPECT_EQ(expr.path, (std::vector<std::string>{"state"}));
+    EXPECT_EQ(expr.value, Json("Win"));
+    EXPECT_EQ(ParseBad("until state\n").message, "usage: until FIELD OP VALUE");
 }
 
 TEST(Require, QuotedValueIsAlwaysText) {
