@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kCanvasGlobal = "CanvasGlobal";
 constexpr const char* kUserLevels = "UserLevels_";
+constexpr const char* kOpenLevelTest = "OpenLevelTest";
 
 void ResetRaycaster(engine::GameObject* canvas) {
     if (!canvas) return;
@@ -39,6 +40,12 @@ void LevelManager::RunEntryAction(GameState state) {
             EnableMap(true);
             OnMapState.Invoke();
             if (InitScript::Instance) InitScript::Instance->RateInitialize();
+            // A level chosen for testing starts as soon as the map shows, once.
+            if (w.store().GetInt(kOpenLevelTest) >= 1) {
+                w.store().SetInt(kOpenLevelTest, 0);
+                w.store().Flush();
+                SetGameStatus(GameState::PrepareGame);
+            }
             break;
         case GameState::PrepareGame:
             PlayMusic(1);

@@ -170,6 +170,19 @@ TEST_F(GameFixture, ReturningToTheMapClearsTheBoard) {
     EXPECT_EQ(level().GameField->children().size(), 0u);
 }
 
+TEST_F(GameFixture, TestLevelStartsStraightFromTheMapOnce) {
+    game.SetLevelText(6, kLevel);
+    game.world.store().SetInt("OpenLevel", 6);
+    game.world.store().SetInt("OpenLevelTest", 1);
+    game.ShowMap();
+    EXPECT_EQ(level().gameStatus(), GameState::PrepareGame);
+    EXPECT_EQ(game.world.store().GetInt("OpenLevelTest"), 0);
+    ASSERT_TRUE(game.RunUntilState(GameState::Playing, 5));
+    EXPECT_EQ(level().currentLevel, 6);
+    level().SetGameStatus(GameState::Map);
+    EXPECT_EQ(level().gameStatus(), GameState::Map);
+}
+
 TEST_F(GameFixture, SettingPlayingAgainRunsItsEntryAgain) {
     ASSERT_TRUE(game.StartLevel(1, kLevel));
     game.world.clock().timeScale = 0.5f;
