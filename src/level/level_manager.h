@@ -191,9 +191,14 @@ class LevelManager : public engine::Component, public LevelData {
     std::string stripesEffect = "Prefabs/Effects/Stripes";
     /// Praise for long chains: good, great, excellent.
     std::vector<engine::Ref<engine::GameObject>> gratzWords;
+    /// Every piece that exists, in creation order; the pieces register themselves. The
+    /// same pieces, in the same order, as a search for the tag "Item", without the search.
+    std::vector<engine::Ref<Item>> allItems;
     /// Sweeps in progress and falling routines running (what the board still waits for).
     int activeSweeps = 0;
     int fallingRoutines = 0;
+    /// The chain line has segments on: the input step updates it until they are off.
+    bool chainLineShown = false;
 
     bool DragBlocked() const { return dragBlocked; }
     void SetDragBlocked(bool blocked) { dragBlocked = blocked; }

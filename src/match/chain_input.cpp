@@ -25,8 +25,11 @@ bool IsWholeMultiple(int m, float interval) {
     return std::fmod(static_cast<float>(m), interval) == 0;
 }
 
-engine::Collider2D* UnderPointer(engine::World& world, const char* layer) {
-    engine::Camera* cam = engine::Camera::main(world);
+engine::Collider2D* UnderPointer(const LevelManager& lm, const char* layer) {
+    engine::World& world = lm.world();
+    // The controller sits on the game camera; the scene-wide search is the fallback.
+    engine::Camera* cam = lm.GetComponent<engine::Camera>();
+    if (!cam || !cam->isActiveAndEnabled()) cam = engine::Camera::main(world);
     if (!cam) return nullptr;
     const engine::Vec3 p = cam->ScreenToWorldPoint(world.input().mousePosition());
     return world.physics().OverlapPoint(p.xy(), engine::Layers::GetMask({layer}));
@@ -42,7 +45,8 @@ void LevelManager::ChainInputStep() {
     if (!line) {
         if (engine::GameObject* obj = w.Instantiate(linePrefab)) line = obj->GetComponent<Line>();
     }
-    if (line) {
+    if (line && (!destroyAnyway.empty() || chainLineShown)) {
+        chainLineShown = !destroyAnyway.empty();
         line->SetVertexCount(static_cast<int>(destroyAnyway.size()));
         int k = 0;
         for (const engine::Ref<Item>& piece : destroyAnyway)
@@ -53,7 +57,7 @@ void LevelManager::ChainInputStep() {
 
     if (input.GetMouseButton()) {
         OnStartPlay.Invoke();
-        engine::Collider2D* hit = UnderPointer(w, "Item");
+        engine::Collider2D* hit = UnderPointer(*this, "Item");
         Item* p = hit ? hit->gameObject().GetComponent<Item>() : nullptr;
         if (!p || !p->square || p->destroying) return;
         if (p->CurrentType == ItemsTypes::INGREDIENT || IsAimedBoostArmed()) return;
@@ -109,7 +113,7 @@ void LevelManager::ChainInputStep() {
     }
 
     if (!input.GetMouseButtonUp()) return;
-    if (engine::Collider2D* hit = UnderPointer(w, "Default")) {
+    if (engine::Collider2D* hit = UnderPointer(*this, "Default")) {
         if (Square* cell = hit->gameObject().GetComponentInParent<Square>())
             BoostTapOnSquare(*cell);
     }

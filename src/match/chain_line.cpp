@@ -2,14 +2,29 @@
 
 namespace bloom {
 
-std::vector<engine::LineRenderer*> Line::Segments() const {
-    std::vector<engine::LineRenderer*> out;
+void Line::Collect() {
+    // The segments are this object's children with a line renderer; looked up again only
+    // when one has gone.
+    segments_.clear();
     for (const auto& child : gameObject().children())
-        if (auto* r = child->GetComponent<engine::LineRenderer>()) out.push_back(r);
+        if (auto* r = child->GetComponent<engine::LineRenderer>()) segments_.emplace_back(r);
+    collected_ = true;
+}
+
+std::vector<engine::LineRenderer*> Line::Segments() {
+    if (!collected_) Collect();
+    std::vector<engine::LineRenderer*> out;
+    for (const auto& r : segments_) {
+        if (!r) {
+            Collect();
+            return Segments();
+        }
+        out.push_back(r.get());
+    }
     return out;
 }
 
-int Line::enabledSegments() const {
+int Line::enabledSegments() {
     int n = 0;
     for (engine::LineRenderer* r : Segments()) n += r->enabled() ? 1 : 0;
     return n;
@@ -19,7 +34,10 @@ void Line::SetVertexCount(int n) {
     std::vector<engine::LineRenderer*> segments = Segments();
     if (static_cast<int>(segments.size()) < n) {
         if (engine::GameObject* seg = world().Instantiate(segmentPrefab, {}, &gameObject())) {
-            if (auto* r = seg->GetComponent<engine::LineRenderer>()) segments.push_back(r);
+            if (auto* r = seg->GetComponent<engine::LineRenderer>()) {
+                segments.push_back(r);
+                segments_.emplace_back(r);
+            }
         }
     }
     for (size_t i = 0; i < segments.size(); ++i) {
@@ -32,10 +50,10 @@ void Line::AddPoint(engine::Vec3 position, int index) {
     if (index < 0 || index >= kMaxPoints) return;
     points[static_cast<size_t>(index)] = position;
     if (index < 1) return;
-    std::vector<engine::LineRenderer*> segments = Segments();
-    if (static_cast<size_t>(index) >= segments.size()) return;
-    engine::LineRenderer* r = segments[static_cast<size_t>(index)];
-    r->positions = {points[static_cast<size_t>(index) - 1], position};
+    if (!collected_) Collect();
+    if (static_cast<size_t>(index) >= segments_.size()) return;
+    if (engine::LineRenderer* r = segments_[static_cast<size_t>(index)].get())
+        r->positions = {points[static_cast<size_t>(index) - 1], position};
 }
 
 }  // namespace bloom

@@ -20,9 +20,14 @@ class Line : public engine::Component {
     /// Stores the point; segment `index` then runs from point index - 1 to point index.
     void AddPoint(engine::Vec3 position, int index);
     /// The segment renderers, in order.
-    std::vector<engine::LineRenderer*> Segments() const;
+    std::vector<engine::LineRenderer*> Segments();
     /// Segments that are enabled.
-    int enabledSegments() const;
+    int enabledSegments();
+
+  private:
+    void Collect();
+    std::vector<engine::Ref<engine::LineRenderer>> segments_;
+    bool collected_ = false;
 };
 
 }  // namespace bloom

@@ -50,9 +50,9 @@ void LevelManager::FindMatchDelay() {
 }
 
 bool LevelManager::IsAllDestoyFinished() const {
-    for (engine::GameObject* obj : world().FindGameObjectsWithTag("Item")) {
-        const Item* p = obj->GetComponent<Item>();
-        if (!p) return false;
+    for (const engine::Ref<Item>& r : allItems) {
+        const Item* p = r.get();
+        if (!p || !p->gameObject().activeInHierarchy()) continue;
         if (p->destroying && !p->animationFinished) return false;
     }
     return true;
@@ -60,18 +60,19 @@ bool LevelManager::IsAllDestoyFinished() const {
 
 bool LevelManager::IsAllItemsFallDown() const {
     if (GameStatus == GameState::PreWinAnimations) return true;
-    for (engine::GameObject* obj : world().FindGameObjectsWithTag("Item")) {
-        const Item* p = obj->GetComponent<Item>();
-        if (!p || p->falling) return false;
+    for (const engine::Ref<Item>& r : allItems) {
+        const Item* p = r.get();
+        if (p && p->gameObject().activeInHierarchy() && p->falling) return false;
     }
     return true;
 }
 
 bool LevelManager::IsBoardStill() const {
     if (fallingRoutines > 0 || activeSweeps > 0 || CheckFlowerStillFly()) return false;
-    for (engine::GameObject* obj : world().FindGameObjectsWithTag("Item")) {
-        const Item* p = obj->GetComponent<Item>();
-        if (!p || p->falling || p->IsMoving() || p->destroying || p->destroyPending()) return false;
+    for (const engine::Ref<Item>& r : allItems) {
+        const Item* p = r.get();
+        if (!p || !p->gameObject().activeInHierarchy()) continue;
+        if (p->falling || p->IsMoving() || p->destroying || p->destroyPending()) return false;
     }
     return true;
 }

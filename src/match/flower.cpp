@@ -58,9 +58,12 @@ engine::Routine Flower::FlyCor(engine::Vec3 pos1, bool directFly) {
         item = targets.front();
         item->SetNextType(w.random().Range(0, 2) == 0 ? ItemsTypes::VERTICAL_STRIPPED
                                                       : ItemsTypes::HORIZONTAL_STRIPPED);
+        // The flower flies in the plane of the board (its depth is held apart), so its
+        // speed is measured there.
         const engine::Vec3 start = transform().position();
-        const engine::Vec3 end = item->transform().position();
-        const float distance = engine::Distance(start, end);
+        const engine::Vec3 end{item->transform().position().x, item->transform().position().y,
+                               start.z};
+        const float distance = engine::Distance(start.xy(), end.xy());
         const float speed = directFly ? kSpeedDirect : kSpeedDuringPlay;
         float elapsed = 0;
         float progress = 0;

@@ -1,6 +1,8 @@
 // The piece: start, colour choice, kind changes, looks and the idle animation.
 #include "match/item.h"
 
+#include <algorithm>
+
 #include "engine/animation.h"
 #include "level/level_manager.h"
 #include "level/square.h"
@@ -60,6 +62,18 @@ void Item::Awake() {
     Bind("SetAppeared", [this] { SetAppeared(); });
     Bind("SetAnimationDestroyingFinished", [this] { SetAnimationDestroyingFinished(); });
     Bind("BombTick", [this] { BombTick(); });
+    if (LevelManager* lm = LevelManager::THIS) {
+        owner_ = lm;
+        lm->allItems.emplace_back(this);
+    }
+}
+
+void Item::OnDestroy() {
+    if (LevelManager* lm = owner_.get()) {
+        auto& list = lm->allItems;
+        auto it = std::find(list.begin(), list.end(), this);
+        if (it != list.end()) list.erase(it);
+    }
 }
 
 void Item::Start() {
@@ -294,35 +308,42 @@ void Item::SetAppeared() {
 
 void Item::StartIdleAnim() {
     // One breathing loop per piece: a second appear must not double its speed.
-    if (idleRoutine_ && IsRunning(idleRoutine_)) return;
-    idleRoutine_ = StartCoroutine(IdleAnimCor(), "IdleAnim");
+    if (idle_.on) return;
+    idle_.on = true;
+    idle_.low = xScale - 0.05f;
+    idle_.high = xScale;
+    idle_.speed = 0.02f + static_cast<float>(world().random().NextDouble()) * 0.05f;
+    idle_.shrinking = true;
+    IdleStep();
 }
 
-engine::Routine Item::IdleAnimCor() {
-    const float low = xScale - 0.05f;
-    const float high = xScale;
-    const float speed = 0.02f + static_cast<float>(world().random().NextDouble()) * 0.05f;
-    bool shrinking = true;
-    while (!destroying) {
-        const float step = engine::Clock::fixedDeltaTime * speed;
-        if (shrinking) {
-            if (xScale > low) {
-                xScale -= step;
-                yScale += step;
-            } else {
-                shrinking = false;
-            }
-        } else {
-            if (xScale < high) {
-                xScale += step;
-                yScale -= step;
-            } else {
-                shrinking = true;
-            }
-        }
-        transform().localScale = {xScale, yScale, 1};
-        co_await engine::NextFixedStep();
+void Item::FixedUpdate() {
+    if (idle_.on) IdleStep();
+}
+
+// One step of the idle breathing; it runs on the fixed step until the piece is destroyed.
+void Item::IdleStep() {
+    if (destroying) {
+        idle_.on = false;
+        return;
     }
+    const float step = engine::Clock::fixedDeltaTime * idle_.speed;
+    if (idle_.shrinking) {
+        if (xScale > idle_.low) {
+            xScale -= step;
+            yScale += step;
+        } else {
+            idle_.shrinking = false;
+        }
+    } else {
+        if (xScale < idle_.high) {
+            xScale += step;
+            yScale -= step;
+        } else {
+            idle_.shrinking = true;
+        }
+    }
+    transform().localScale = {xScale, yScale, 1};
 }
 
 void Item::Update() {

@@ -155,11 +155,13 @@ class Item : public engine::Component {
   protected:
     void Awake() override;
     void Start() override;
+    void FixedUpdate() override;
     void Update() override;
+    void OnDestroy() override;
 
   private:
     engine::Routine ChangeTypeCor();
-    engine::Routine IdleAnimCor();
+    void IdleStep();
     engine::Routine DestroyCor(bool showScore, bool directly);
     engine::Routine SmoothDestroyCor();
     bool DestroyAnimationDone();
@@ -168,7 +170,12 @@ class Item : public engine::Component {
     bool preset_ = false;      // colour and kind given by Preset: Start chooses nothing
     uint64_t fallTicket_ = 0;  // the newest fall owns the position
     bool moving_ = false;
-    uint64_t idleRoutine_ = 0;
+    struct Idle {
+        bool on = false;
+        bool shrinking = true;
+        float low = 0, high = 0, speed = 0;
+    } idle_;
+    engine::Ref<LevelManager> owner_;  // the controller this piece is registered with
 };
 
 /// Sits next to the piece's animator; the animation events of the piece's clips land here.

@@ -40,9 +40,10 @@ Item* Square::GenItem(bool falling) {
 
 std::vector<Item*> LevelManager::GetRandomItems(int count) {
     std::vector<Item*> eligible;
-    for (engine::GameObject* obj : world().FindGameObjectsWithTag("Item")) {
-        Item* p = obj->GetComponent<Item>();
-        if (!p || p->destroying || !p->IsPlain()) continue;
+    for (const engine::Ref<Item>& r : allItems) {
+        Item* p = r.get();
+        if (!p || !p->gameObject().activeInHierarchy()) continue;
+        if (p->destroying || !p->IsPlain()) continue;
         if (!p->square || p->square->type == SquareTypes::WIREBLOCK) continue;
         eligible.push_back(p);
     }

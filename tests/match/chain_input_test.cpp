@@ -207,7 +207,8 @@ class BonusMarker : public GameFixture {
         return p && p->light && p->light->activeSelf();
     }
     void Build(const std::string& cageCell) {
-        std::string text = "MODE 0\nSIZE 5/4\nLIMIT 0/20\nCOLOR LIMIT 4\nSTARS 1/2/3\nCAGE 4\n";
+        std::string text =
+            "MODE 0\nSIZE 5/4\nLIMIT 0/20\nCOLOR LIMIT 4\nSTARS 100000/200000/300000\nCAGE 4\n";
         for (int row = 0; row < 4; ++row) {
             for (int col = 0; col < 5; ++col) {
                 const std::string pos = std::to_string(col) + "," + std::to_string(row);

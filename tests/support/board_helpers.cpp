@@ -200,7 +200,7 @@ bool Settle(GameWorld& game, float maxSeconds) {
 std::string PlainLevel(int cols, int rows, int colours, int moves) {
     std::ostringstream out;
     out << "MODE 0\nSIZE " << cols << "/" << rows << "\nLIMIT 0/" << moves << "\nCOLOR LIMIT "
-        << colours << "\nSTARS 100/200/300\n";
+        << colours << "\nSTARS 100000/200000/300000\n";
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) out << (c ? " " : "") << "10";
         out << "\n";
@@ -218,7 +218,7 @@ std::string GridLevel(const std::vector<std::string>& grid, int colours, const s
     }
     std::ostringstream out;
     out << "SIZE " << cols << "/" << rows << "\nLIMIT 0/20\nCOLOR LIMIT " << colours
-        << "\nSTARS 100/200/300\n";
+        << "\nSTARS 100000/200000/300000\n";
     if (extra.find("MODE") == std::string::npos) out << "MODE 0\n";
     out << extra;
     for (const std::string& row : grid) out << row << "\n";
