@@ -49,9 +49,11 @@ std::string SpriteOfTemplate(engine::World& w, const std::string& path) {
     return sprite;
 }
 
+// The width of a rectangle that may not sit under a canvas yet (a fresh template).
 float WidthOf(const engine::GameObject& obj) {
     const auto* rect = obj.GetComponent<engine::RectTransform>();
-    return rect ? rect->size().x : 0;
+    if (!rect) return 0;
+    return rect->anchorMin.x == rect->anchorMax.x ? rect->sizeDelta.x : rect->size().x;
 }
 
 }  // namespace

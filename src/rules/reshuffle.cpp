@@ -43,9 +43,11 @@ void LevelManager::DestroyItems(bool withoutEffects) {
         if (!piece || piece->CurrentType == ItemsTypes::INGREDIENT || piece->IsExtraItem())
             continue;
         if (withoutEffects) {
-            // Fading out, it is no piece of the board any more: searches must not find it.
+            // Fading out, it is no piece of the board any more: searches and random picks
+            // (new bombs) must not find it.
             obj->tag = "Untagged";
             piece->SmoothDestroy();
+            piece->square.reset();
         } else {
             piece->DestroyItem(false);
         }

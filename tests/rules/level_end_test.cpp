@@ -1,0 +1,115 @@
+// The end of a won level: flowers from the limit left, every special piece set off, the
+// life given back and the result saved.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "match/flower.h"
+#include "match/item.h"
+#include "profile/init_script.h"
+#include "rules/rules_test_util.h"
+
+namespace bloom::test {
+namespace {
+
+const std::vector<std::string> kRowOfZeros = {"1 2 3 1 2", "2 3 1 2 3", "3 1 2 3 1", "1 2 3 1 2",
+                                              "0 0 0 3 1"};
+
+struct PreWinRecord {
+    int flowers = 0;
+    std::vector<int> limits;  // the limit label's values, in order
+    bool won = false;
+};
+
+// Plays the pre-win sequence to Win, counting the flowers that take off.
+PreWinRecord RecordPreWin(GameWorld& game) {
+    PreWinRecord out;
+    LevelManager& lm = game.level();
+    std::set<const Flower*> inFlight;
+    game.world.RunUntil(
+        [&] {
+            for (const auto& obj : lm.flowersPool) {
+                const Flower* f = obj ? obj->GetComponent<Flower>() : nullptr;
+                if (!f) continue;
+                if (f->InFlight() && inFlight.insert(f).second) ++out.flowers;
+                if (!f->InFlight()) inFlight.erase(f);
+            }
+            if (out.limits.empty() || out.limits.back() != lm.Limit) out.limits.push_back(lm.Limit);
+            return lm.gameStatus() == GameState::Win;
+        },
+        90);
+    out.won = lm.gameStatus() == GameState::Win;
+    return out;
+}
+
+class LevelEndTest : public ::testing::Test {
+  protected:
+    GameWorld game;
+    LevelManager& lm() { return game.level(); }
+    void WinWithChain() {
+        DrawChain(game, {{0, 4}, {1, 4}, {2, 4}});
+        ASSERT_TRUE(game.RunUntilState(GameState::PreWinAnimations, 10));
+    }
+};
+
+TEST_F(LevelEndTest, TwelveMovesLeftGiveEightFlowers) {
+    ASSERT_TRUE(
+        StartWithPieces(game, Level5("LIMIT 0/13\nSTARS 10/20/30\nGETSTARS 1\n"), kRowOfZeros));
+    WinWithChain();
+    const PreWinRecord r = RecordPreWin(game);
+    ASSERT_TRUE(r.won);
+    EXPECT_EQ(r.flowers, 8);
+    EXPECT_EQ(r.limits, (std::vector<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 0}));
+    EXPECT_EQ(lm().Limit, 0);
+    // Every striped piece the flowers made has been set off.
+    EXPECT_TRUE(lm().GetAllExtraItems().empty());
+}
+
+TEST_F(LevelEndTest, TimeLevelAlwaysGetsThreeFlowers) {
+    ASSERT_TRUE(
+        StartWithPieces(game, Level5("LIMIT 1/100\nSTARS 10/20/30\nGETSTARS 1\n"), kRowOfZeros));
+    WinWithChain();
+    const PreWinRecord r = RecordPreWin(game);
+    ASSERT_TRUE(r.won);
+    EXPECT_EQ(r.flowers, 3);
+    EXPECT_EQ(lm().Limit, 0);
+}
+
+TEST_F(LevelEndTest, WinOnTheLastMoveGetsNoFlowers) {
+    ASSERT_TRUE(
+        StartWithPieces(game, Level5("LIMIT 0/1\nSTARS 10/20/30\nGETSTARS 1\n"), kRowOfZeros));
+    WinWithChain();
+    const PreWinRecord r = RecordPreWin(game);
+    ASSERT_TRUE(r.won);
+    EXPECT_EQ(r.flowers, 0);
+}
+
+TEST_F(LevelEndTest, WinGivesTheLifeBackShowsTheBannerAndSaves) {
+    ASSERT_TRUE(
+        StartWithPieces(game, Level5("LIMIT 0/3\nSTARS 10/20/30\nGETSTARS 1\n"), kRowOfZeros));
+    const int lives = InitScript::Lifes;
+    WinWithChain();
+    game.world.StepSeconds(0.5f);
+    EXPECT_TRUE(game.IsActive("Level/Canvas/PreCompleteBanner"));
+    EXPECT_EQ(InitScript::Lifes, lives + 1);
+    ASSERT_TRUE(RecordPreWin(game).won);
+    EXPECT_FALSE(game.IsActive("Level/Canvas/PreCompleteBanner"));
+    EXPECT_EQ(game.world.store().GetInt(keys::LevelStarsKey(1)), lm().stars);
+    EXPECT_EQ(game.world.store().GetInt("Score1"), LevelManager::Score);
+    EXPECT_EQ(lm().stars, 3);
+}
+
+TEST_F(LevelEndTest, SpecialPieceHeldByACageDoesNotKeepTheLevelFromEnding) {
+    // The cage takes ten hits: setting the striped piece off cannot free it.
+    ASSERT_TRUE(
+        StartWithPieces(game,
+                        Level5("LIMIT 0/1\nSTARS 10/20/30\nGETSTARS 1\nCAGE 10\n",
+                               {"13 10 10 10 10", "10 10 10 10 10", "10 10 10 10 10",
+                                "10 10 10 10 10", "10 10 10 10 10"}),
+                        {"v1 2 3 1 2", "2 3 1 2 3", "3 1 2 3 1", "1 2 3 1 2", "0 0 0 3 1"}));
+    WinWithChain();
+    EXPECT_TRUE(RecordPreWin(game).won);
+}
+
+}  // namespace
+}  // namespace bloom::test
