@@ -208,20 +208,46 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     double firstFrame = -1;
     bool quit = false;
     int frames = 0;
+    bool paused = false;
+    auto setPaused = [&](bool pause) {
+        // The app going to the background or coming back, as the game hears it on a phone.
+        if (pause == paused || !host.session) return;
+        paused = pause;
+        if (pause) {
+            pointer.Cancel(world.input());
+            host.session->Pause();
+        } else {
+            host.session->Resume();
+        }
+    };
     while (!quit) {
         const double frameStart = WallSeconds();
+        // The benchmark's own pointer (it reads the state dump) is not the game's time.
+        if (host.session) bench.Drive(*host.session);
         const double cpuStart = ThreadCpuSeconds();
         mapping = window.Mapping();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) quit = true;
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                pointer.Cancel(world.input());
-            pointer.Handle(e, mapping, world.input());
+            switch (e.type) {
+                case SDL_QUIT:
+                    quit = true;
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    setPaused(true);
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    setPaused(false);
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) setPaused(false);
+                    break;
+                default:
+                    pointer.Handle(e, mapping, world.input());
+            }
         }
         if (gStopSignal) quit = true;
         world.SetScreenSize(mapping.drawableWidth, mapping.drawableHeight);
-        if (host.session) bench.Drive(*host.session);
         device->Pump();
 
         const double now = WallSeconds();
