@@ -7,6 +7,7 @@
 #include "level/square.h"
 #include "match/item.h"
 #include "rules/counter.h"
+#include "rules/progress_bar_script.h"
 #include "rules/target_gui.h"
 
 namespace bloom {
@@ -148,6 +149,11 @@ void LevelManager::InitTargets() {
         if (icon) world().Destroy(icon.get());
     listIngredientsGUIObjects.clear();
     bombBlastRefill = false;
+    // The bar woke before this level's file was read: its markers follow the new thresholds.
+    if (ProgressBarScript* bar = ProgressBarScript::Instance) {
+        bar->ResetBar();
+        bar->PrepareStars();
+    }
 
     auto holderCounter = [](const engine::Ref<engine::GameObject>& holder) -> Counter_* {
         if (!holder) return nullptr;
