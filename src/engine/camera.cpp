@@ -4,9 +4,15 @@
 
 namespace engine {
 
+// Cameras keep themselves in a per-world list: the main camera is asked for every frame.
+void Camera::Awake() { world().Registry<Camera>().push_back(this); }
+Camera::~Camera() { std::erase(world().Registry<Camera>(), this); }
+
 Camera* Camera::main(const World& world) {
-    for (Camera* c : world.FindObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
+    for (Camera* c : world.Registry<Camera>())
+        if (c->isActiveAndEnabled() && !c->destroyPending() &&
+            c->gameObject().CompareTag("MainCamera"))
+            return c;
     return nullptr;
 }
 

@@ -21,6 +21,11 @@ public:
     Vec2 WorldToScreenPoint(Vec3 world) const;
     /// World units per screen pixel.
     float unitsPerPixel() const;
+
+    ~Camera() override;
+
+protected:
+    void Awake() override;
 };
 
 }  // namespace engine

@@ -216,22 +216,28 @@ public:
     bool Invoke(std::string_view name, const Args& args = {});
 
 protected:
+    // The base versions of the per-frame hooks note that they are not overridden, so the
+    // world stops calling them: a frame costs only what the components really do.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { unusedHooks_ |= 1u << kUpdateList; }
+    virtual void FixedUpdate() { unusedHooks_ |= 1u << kFixedList; }
+    virtual void LateUpdate() { unusedHooks_ |= 1u << kLateList; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
 private:
     friend class GameObject;
     friend class World;
+    // The world's per-frame lists a component sits in, and its slot in each.
+    static constexpr int kStartList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3;
+    static constexpr int kHookLists = 4;
     GameObject* owner_ = nullptr;
     std::vector<std::pair<std::string, Operation>> operations_;
     uint64_t createdFrame_ = 0;
-    size_t worldIndex_ = 0;
+    size_t slots_[kHookLists] = {};
+    unsigned unusedHooks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

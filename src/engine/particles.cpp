@@ -50,6 +50,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Update() {
+    if (!playing_ && particles_.empty()) return;  // most pooled effects sit idle
     const Clock& c = world().clock();
     Simulate(unscaledTime ? c.unscaledDeltaTime : c.deltaTime);
 }

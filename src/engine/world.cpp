@@ -22,7 +22,7 @@ void World::Clear() {
     scheduler_.StopEverything();
     root_->children_.clear();
     root_->components_.clear();
-    components_.clear();
+    for (auto& list : lists_) list.clear();
     pendingAwake_.clear();
     destroyQueue_.clear();
 }
@@ -73,8 +73,10 @@ GameObject* World::Instantiate(const std::string& path, Vec3 position, GameObjec
 
 void World::Register(Component* c) {
     c->createdFrame_ = clock_.frameCount;
-    c->worldIndex_ = components_.size();
-    components_.push_back(c);
+    for (int l = 0; l < Component::kHookLists; ++l) {
+        c->slots_[l] = lists_[l].size();
+        lists_[l].push_back(c);
+    }
     if (building_ > 0) {
         pendingAwake_.push_back(c);
     } else if (c->owner_->activeInHierarchy()) {
@@ -125,10 +127,7 @@ void World::TearDown(GameObject& object) {
         if (c->awoken_) c->OnDestroy();
         c->destroyed_ = true;
         scheduler_.StopAll(c);
-        if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
-            components_[c->worldIndex_] = nullptr;
-            componentsDirty_ = true;
-        }
+        Unlist(c);
     }
     for (size_t i = 0; i < object.children_.size(); ++i) TearDown(*object.children_[i]);
 }
@@ -146,10 +145,7 @@ void World::DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
     scheduler_.StopAll(c);
-    if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
-        components_[c->worldIndex_] = nullptr;
-        componentsDirty_ = true;
-    }
+    Unlist(c);
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -179,17 +175,51 @@ void World::ProcessDestroys() {
     }
 }
 
-void World::CompactComponents() {
-    if (!componentsDirty_) return;
-    size_t w = 0;
-    for (size_t r = 0; r < components_.size(); ++r) {
-        if (Component* c = components_[r]) {
-            c->worldIndex_ = w;
-            components_[w++] = c;
+void World::Unlist(Component* c) {
+    for (int l = 0; l < Component::kHookLists; ++l) {
+        auto& list = lists_[l];
+        if (c->slots_[l] < list.size() && list[c->slots_[l]] == c) {
+            list[c->slots_[l]] = nullptr;
+            listDirty_[l] = true;
         }
     }
-    components_.resize(w);
-    componentsDirty_ = false;
+}
+
+void World::CompactLists() {
+    for (int l = 0; l < Component::kHookLists; ++l) {
+        if (!listDirty_[l]) continue;
+        auto& list = lists_[l];
+        size_t w = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->slots_[l] = w;
+            list[w++] = c;
+        }
+        list.resize(w);
+        listDirty_[l] = false;
+    }
+}
+
+size_t World::componentCount() const {
+    size_t n = 0;
+    for (auto& list : lists_)
+        for (Component* c : list) n += c ? 1 : 0;
+    return n;
+}
+
+template <class Hook>
+void World::RunHook(int l, Hook hook) {
+    auto& list = lists_[l];
+    // Index loop: hooks may add components (appended, not called until started).
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* comp = list[i];
+        if (!comp || !comp->started_ || !comp->isActiveAndEnabled()) continue;
+        hook(comp);
+        if (list[i] == comp && (comp->unusedHooks_ & (1u << l))) {
+            list[i] = nullptr;
+            listDirty_[l] = true;
+        }
+    }
 }
 
 GameObject* World::FindImpl(std::string_view nameOrPath, bool includeInactive) const {
@@ -258,12 +288,15 @@ void World::Step(float dt) {
     c.unscaledTime += dt;
     c.time += c.deltaTime;
 
-    // 1. Start of components created in earlier frames.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* comp = components_[i];
+    // 1. Start of components created in earlier frames; they then leave the start list.
+    auto& pending = lists_[Component::kStartList];
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Component* comp = pending[i];
         if (!comp || comp->started_ || comp->createdFrame_ >= c.frameCount) continue;
         if (!comp->awoken_ || !comp->isActiveAndEnabled()) continue;
         comp->started_ = true;
+        pending[i] = nullptr;
+        listDirty_[Component::kStartList] = true;
         comp->Start();
     }
 
@@ -278,10 +311,7 @@ void World::Step(float dt) {
         ++c.fixedStepCount;
         ++steps;
         c.deltaTime = Clock::fixedDeltaTime;
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component* comp = components_[i];
-            if (comp && comp->started_ && comp->isActiveAndEnabled()) comp->FixedUpdate();
-        }
+        RunHook(Component::kFixedList, [](Component* comp) { comp->FixedUpdate(); });
         physics_.Step(Clock::fixedDeltaTime);
         scheduler_.Resume(Scheduler::Phase::FixedStep);
     }
@@ -293,19 +323,13 @@ void World::Step(float dt) {
     input_.BeginFrame();
 
     // 4. Update.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* comp = components_[i];
-        if (comp && comp->started_ && comp->isActiveAndEnabled()) comp->Update();
-    }
+    RunHook(Component::kUpdateList, [](Component* comp) { comp->Update(); });
 
     // 5. Routines waiting for a frame, seconds or a condition.
     scheduler_.Resume(Scheduler::Phase::Frame);
 
     // 6. LateUpdate.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* comp = components_[i];
-        if (comp && comp->started_ && comp->isActiveAndEnabled()) comp->LateUpdate();
-    }
+    RunHook(Component::kLateList, [](Component* comp) { comp->LateUpdate(); });
 
     // 7. Drawing.
     if (render_) render_();
@@ -315,7 +339,7 @@ void World::Step(float dt) {
 
     // 9. Destroys.
     ProcessDestroys();
-    CompactComponents();
+    CompactLists();
 }
 
 void World::StepFrames(int frames) {

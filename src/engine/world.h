@@ -111,7 +111,8 @@ class World {
     /// Set to leave the application's loop (quit requested by the game).
     bool quitRequested = false;
 
-    size_t componentCount() const { return components_.size(); }
+    /// Components that the frame loop still calls in some phase.
+    size_t componentCount() const;
 
     /// A per-world list that components of one kind keep themselves in (canvases, event
     /// systems), so finding them never walks the whole tree.
@@ -133,7 +134,10 @@ class World {
     void DestroyComponentNow(Component* c);
     void TearDown(GameObject& object);
     void ProcessDestroys();
-    void CompactComponents();
+    void Unlist(Component* c);
+    void CompactLists();
+    template <class Hook>
+    void RunHook(int list, Hook hook);
     GameObject* FindImpl(std::string_view nameOrPath, bool includeInactive) const;
 
     Clock clock_;
@@ -146,10 +150,13 @@ class World {
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<GameObject> root_;
-    std::vector<Component*> components_;  // creation order; null slots compacted per frame
+    // Per-frame lists in creation order (start pending, fixed, update, late); null slots
+    // are left by destroyed components and by hooks found not overridden, and compacted
+    // at the end of the frame.
+    std::vector<Component*> lists_[Component::kHookLists];
+    bool listDirty_[Component::kHookLists] = {};
     std::vector<Component*> pendingAwake_;
     int building_ = 0;
-    bool componentsDirty_ = false;
     struct PendingDestroy {
         Ref<GameObject> object;
         Ref<Component> component;
