@@ -67,7 +67,7 @@ class PainterTest : public ::testing::Test {
     }
     PaintCounts PaintUi() {
         list.Clear();
-        return painter.PaintUi(world, source, list);
+        return painter.PaintUi(world, engine::Camera::main(world), source, list);
     }
     const Vertex& V(int quad, int corner) const { return list.vertices()[quad * 4 + corner]; }
 
@@ -335,6 +335,26 @@ TEST_F(UiPainterTest, WorldSpaceTextsRenderNearTheirSizeOnScreen) {
     // Drawn at the size on screen whatever size the texture has.
     const float drawn = list.vertices()[2].y - list.vertices()[0].y;
     EXPECT_NEAR(drawn, 20, 0.01);
+}
+
+TEST_F(UiPainterTest, WorldSpaceImagesLandWhereTheLayoutPutsThem) {
+    camera->transform().localPosition = {1, -1, -10};
+    engine::Canvas& canvas = AddCanvas(0);
+    canvas.renderMode = engine::Canvas::RenderMode::WorldSpace;
+    canvas.transform().localScale = {0.5f, 0.5f, 1};
+    engine::GameObject& parent = world.CreateObject("Fade", &canvas.gameObject());
+    parent.AddComponent<engine::CanvasGroup>().alpha = 0.5f;
+    auto& image = AddGraphic<engine::Image>(parent, {6, 2});
+    image.transform().localPosition = {3, 2, 0};
+    image.GetComponent<engine::RectTransform>()->pivot = {0, 1};
+    PaintUi();
+    ASSERT_EQ(list.vertices().size(), 4u);
+    const engine::Rect r = image.ScreenRect();
+    EXPECT_NEAR(V(0, 0).x, r.x, 1e-3);
+    EXPECT_NEAR(V(0, 0).y, r.y, 1e-3);
+    EXPECT_NEAR(V(0, 2).x, r.x + r.width, 1e-3);
+    EXPECT_NEAR(V(0, 2).y, r.y + r.height, 1e-3);
+    EXPECT_EQ(V(0, 0).a, static_cast<uint8_t>(image.EffectiveColor().a * 255 + 0.5f));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ start_game() {  # start_game DUMP_PATH [extra options...]
 }
 
 # A short first run tells where the cells are on screen and what the limit is.
-start_game "$work/first.json" --bench-frames 20
+start_game "$work/first.json" --bench-frames 5
 wait "$game_pid" || fail "the first run failed: $(tail -5 "$work/game.log")"
 game_pid=""
 [ -s "$work/first.json" ] || fail "the first run wrote no state"

@@ -1,5 +1,6 @@
 #include "platform/sdl/bench_driver.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
 
@@ -72,12 +73,19 @@ void BenchDriver::Drive(Session& session) {
     }
 }
 
-void BenchDriver::Record(double frameCpu, double stepCpu, double presentCpu, bool resolving) {
+void BenchDriver::Record(double frameCpu, double stepCpu, double drawCpu, double presentCpu,
+                         bool resolving) {
     if (frames_ <= 0) return;
     all_.Add(frameCpu);
     step_.Add(stepCpu);
+    draw_.Add(drawCpu);
     present_.Add(presentCpu);
     if (resolving) resolving_.Add(stepCpu);
+}
+
+void BenchDriver::RecordDrawing(int batches, int triangles) {
+    maxBatches_ = std::max(maxBatches_, batches);
+    maxTriangles_ = std::max(maxTriangles_, triangles);
 }
 
 void BenchDriver::Print(std::ostream& out) const {
@@ -91,6 +99,9 @@ void BenchDriver::Print(std::ostream& out) const {
         << ms(all_.Percentile(99)) << " ms\n";
     out << "bench: cpu per frame (step+draw) p50 " << ms(step_.Percentile(50)) << " ms, p99 "
         << ms(step_.Percentile(99)) << " ms\n";
+    out << "bench: cpu per frame (drawing alone) p50 " << ms(draw_.Percentile(50)) << " ms, p99 "
+        << ms(draw_.Percentile(99)) << " ms; at most " << maxBatches_ << " batches, "
+        << maxTriangles_ << " triangles\n";
     out << "bench: cpu per frame (present) p50 " << ms(present_.Percentile(50)) << " ms, p99 "
         << ms(present_.Percentile(99)) << " ms\n";
     out << "bench: while a chain resolves (" << resolving_.count() << " frames) step+draw p50 "

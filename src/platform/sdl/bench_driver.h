@@ -27,14 +27,18 @@ class BenchDriver {
 
     /// Queues the next pointer event of a chain, or looks for a new chain.
     void Drive(Session& session);
-    void Record(double frameCpu, double stepCpu, double presentCpu, bool resolving);
+    /// Processor time of one frame: all of it, the world's step (drawing included), the
+    /// drawing alone, and presenting.
+    void Record(double frameCpu, double stepCpu, double drawCpu, double presentCpu, bool resolving);
+    void RecordDrawing(int batches, int triangles);
     bool done() const { return frames_ > 0 && static_cast<int>(all_.count()) >= frames_; }
     int chainsPlayed() const { return chains_; }
     void Print(std::ostream& out) const;
 
   private:
     int frames_;
-    FrameStats all_, step_, present_, resolving_;
+    FrameStats all_, step_, draw_, present_, resolving_;
+    int maxBatches_ = 0, maxTriangles_ = 0;
     std::vector<engine::Vec2> chain_;
     size_t next_ = 0;
     int idle_ = 0;

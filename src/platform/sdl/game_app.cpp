@@ -199,7 +199,13 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     const double gameReady = WallSeconds();
 
     const AtlasFigures atlas = renderer.LoadSprites(std::move(sprites), world.resources());
-    world.SetRenderHook([&] { renderer.Draw(world); });
+    double drawCpu = 0;
+    FrameFigures drawn;
+    world.SetRenderHook([&] {
+        const double t = ThreadCpuSeconds();
+        drawn = renderer.Draw(world);
+        drawCpu = ThreadCpuSeconds() - t;
+    });
 
     PointerInput pointer;
     BenchDriver bench(options.benchFrames);
@@ -262,7 +268,8 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         ++frames;
         if (firstFrame < 0) firstFrame = WallSeconds() - started;
         const bool resolving = LevelManager::THIS && LevelManager::THIS->dragBlocked;
-        bench.Record(cpuEnd - cpuStart, cpuDrawn - cpuStep, cpuEnd - cpuDrawn, resolving);
+        bench.Record(cpuEnd - cpuStart, cpuDrawn - cpuStep, drawCpu, cpuEnd - cpuDrawn, resolving);
+        bench.RecordDrawing(drawn.batches, drawn.triangles);
         if (world.quitRequested || bench.done()) quit = true;
 
         // Without vsync (a virtual display) keep to the display's rate instead of spinning.

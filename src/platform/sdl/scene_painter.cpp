@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace bloom::sdl {
 
@@ -55,31 +56,70 @@ bool ScenePainter::View::Outside(const Vec2* p, int n) const {
 
 // --- world -------------------------------------------------------------------------------
 
+ScenePainter::Kind ScenePainter::KindOf(const engine::Component& c) {
+    // dynamic_cast compares type names; a frame asks about every component of the tree, so
+    // the answer is kept per dynamic type.
+    const void* type = &typeid(c);
+    if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+    Kind k = Kind::Other;
+    if (dynamic_cast<const engine::SpriteRenderer*>(&c))
+        k = Kind::Sprite;
+    else if (dynamic_cast<const engine::LineRenderer*>(&c))
+        k = Kind::Line;
+    else if (dynamic_cast<const engine::ParticleSystem*>(&c))
+        k = Kind::Particles;
+    else if (dynamic_cast<const engine::Image*>(&c))
+        k = Kind::Image;
+    else if (dynamic_cast<const engine::Text*>(&c))
+        k = Kind::Text;
+    else if (dynamic_cast<const engine::Canvas*>(&c))
+        k = Kind::Canvas;
+    else if (dynamic_cast<const engine::RectMask2D*>(&c))
+        k = Kind::Mask;
+    else if (dynamic_cast<const engine::CanvasGroup*>(&c))
+        k = Kind::Group;
+    else if (dynamic_cast<const engine::RectTransform*>(&c))
+        k = Kind::Rect;
+    kinds_.emplace(type, k);
+    return k;
+}
+
 void ScenePainter::Collect(const engine::GameObject& object, int& seq) {
     if (!object.activeInHierarchy()) return;
     for (const auto& c : object.components()) {
         if (!c->enabled()) continue;
         engine::Component* comp = c.get();
-        if (auto* s = dynamic_cast<engine::SpriteRenderer*>(comp)) {
-            if (!s->sprite.empty() && s->color.a > 0)
-                items_.push_back({s->sortingLayer, s->sortingOrder, seq++, comp, kSprite});
-        } else if (auto* l = dynamic_cast<engine::LineRenderer*>(comp)) {
-            if (l->positionCount() >= 2)
-                items_.push_back({l->sortingLayer, l->sortingOrder, seq++, comp, kLine});
-        } else if (auto* p = dynamic_cast<engine::ParticleSystem*>(comp)) {
-            if (p->particleCount() > 0)
-                items_.push_back({p->sortingLayer, p->sortingOrder, seq++, comp, kParticles});
+        switch (KindOf(*comp)) {
+            case Kind::Sprite: {
+                auto* s = static_cast<engine::SpriteRenderer*>(comp);
+                if (!s->sprite.empty() && s->color.a > 0)
+                    items_.push_back({s->sortingLayer, s->sortingOrder, seq++, comp, kSprite});
+                break;
+            }
+            case Kind::Line: {
+                auto* l = static_cast<engine::LineRenderer*>(comp);
+                if (l->positionCount() >= 2)
+                    items_.push_back({l->sortingLayer, l->sortingOrder, seq++, comp, kLine});
+                break;
+            }
+            case Kind::Particles: {
+                auto* p = static_cast<engine::ParticleSystem*>(comp);
+                if (p->particleCount() > 0)
+                    items_.push_back({p->sortingLayer, p->sortingOrder, seq++, comp, kParticles});
+                break;
+            }
+            default:
+                break;
         }
     }
     for (const auto& child : object.children()) Collect(*child, seq);
 }
 
-PaintCounts ScenePainter::PaintWorld(engine::World& world, const engine::Camera* camera,
-                                     PaintSource& source, DrawList& out) {
-    PaintCounts counts;
-    if (!camera || world.screenWidth() <= 0 || world.screenHeight() <= 0) return counts;
+std::optional<ScenePainter::View> ScenePainter::MakeView(const engine::World& world,
+                                                         const engine::Camera* camera) {
+    if (!camera || world.screenWidth() <= 0 || world.screenHeight() <= 0) return std::nullopt;
     float upp = camera->unitsPerPixel();
-    if (upp <= 0) return counts;
+    if (upp <= 0) return std::nullopt;
     View view;
     view.camera = camera->transform().position().xy();
     view.pixelsPerUnit = 1.0f / upp;
@@ -87,7 +127,15 @@ PaintCounts ScenePainter::PaintWorld(engine::World& world, const engine::Camera*
     view.height = static_cast<float>(world.screenHeight());
     view.halfWidth = view.width * 0.5f;
     view.halfHeight = view.height * 0.5f;
+    return view;
+}
 
+PaintCounts ScenePainter::PaintWorld(engine::World& world, const engine::Camera* camera,
+                                     PaintSource& source, DrawList& out) {
+    PaintCounts counts;
+    const std::optional<View> made = MakeView(world, camera);
+    if (!made) return counts;
+    const View& view = *made;
     items_.clear();
     int seq = 0;
     Collect(world.sceneRoot(), seq);
@@ -206,34 +254,97 @@ void ScenePainter::PaintParticles(const engine::ParticleSystem& p, const View& v
 
 // --- screen-space UI -----------------------------------------------------------------------
 
-PaintCounts ScenePainter::PaintUi(engine::World& world, PaintSource& source, DrawList& out) {
+PaintCounts ScenePainter::PaintUi(engine::World& world, const engine::Camera* camera,
+                                  PaintSource& source, DrawList& out) {
     PaintCounts counts;
+    uiView_ = MakeView(world, camera);
     for (engine::Canvas* canvas : engine::Canvas::Collect(world)) {
-        PaintCanvasTree(canvas->gameObject(), *canvas, std::nullopt, source, out, counts, true);
+        // Groups above the canvas fade it too.
+        float alpha = 1;
+        for (const engine::GameObject* o = canvas->gameObject().parent(); o; o = o->parent())
+            if (auto* g = o->GetComponent<engine::CanvasGroup>(); g && g->enabled())
+                alpha *= engine::Clamp01(g->alpha);
+        PaintCanvasTree(canvas->gameObject(), *canvas, std::nullopt, alpha, source, out, counts,
+                        true);
     }
     out.SetClip(std::nullopt);
     return counts;
 }
 
+ScenePainter::UiBox ScenePainter::BoxOf(const engine::GameObject& object,
+                                        const engine::Canvas& canvas,
+                                        const engine::RectTransform* rt) const {
+    UiBox box;
+    if (canvas.renderMode == engine::Canvas::RenderMode::WorldSpace) {
+        // As the layout places it: the pivot at the object's world position, sizeDelta times
+        // the lossy scale in world units, through the main camera (taken once per frame).
+        if (!uiView_) return box;
+        const Vec2 size = rt ? rt->sizeDelta : Vec2{};
+        const Vec2 pivot = rt ? rt->pivot : Vec2{0.5f, 0.5f};
+        const Vec3 scale = object.transform().lossyScale();
+        const Vec2 c = uiView_->ToScreen(object.transform().position());
+        const float ppu = uiView_->pixelsPerUnit;
+        const float w = size.x * std::abs(scale.x) * ppu, h = size.y * std::abs(scale.y) * ppu;
+        box.rect = {c.x - w * pivot.x, c.y - h * (1 - pivot.y), w, h};
+        box.pixelsPerUnit = std::abs(scale.y) * ppu;
+        return box;
+    }
+    box.rect = rt ? rt->ScreenRect() : engine::ScreenRectOf(object);
+    box.pixelsPerUnit = rt ? rt->PixelsPerUnit().y : canvas.scaleFactor();
+    return box;
+}
+
 void ScenePainter::PaintCanvasTree(const engine::GameObject& object, const engine::Canvas& canvas,
-                                   std::optional<ClipRect> clip, PaintSource& source, DrawList& out,
-                                   PaintCounts& counts, bool isRoot) {
+                                   std::optional<ClipRect> clip, float alpha, PaintSource& source,
+                                   DrawList& out, PaintCounts& counts, bool isRoot) {
     if (!object.activeInHierarchy()) return;
-    // A canvas further down draws in its own turn.
-    if (!isRoot && object.GetComponent<engine::Canvas>()) return;
-    if (auto* mask = object.GetComponent<engine::RectMask2D>(); mask && mask->enabled())
-        clip = Intersect(clip, engine::ScreenRectOf(object));
-    out.SetClip(clip);
+    bool masked = false, drawn = false;
+    const engine::RectTransform* rt = nullptr;
     for (const auto& c : object.components()) {
-        if (!c->enabled()) continue;
-        if (auto* image = dynamic_cast<const engine::Image*>(c.get())) {
-            PaintImage(*image, source, out, counts);
-        } else if (auto* text = dynamic_cast<const engine::Text*>(c.get())) {
-            PaintText(*text, canvas, source, out, counts);
+        switch (KindOf(*c)) {
+            case Kind::Canvas:
+                if (!isRoot) return;  // a canvas further down draws in its own turn
+                break;
+            case Kind::Mask:
+                masked = masked || c->enabled();
+                break;
+            case Kind::Group:
+                if (c->enabled())
+                    alpha *= engine::Clamp01(static_cast<const engine::CanvasGroup&>(*c).alpha);
+                break;
+            case Kind::Rect:
+                rt = static_cast<const engine::RectTransform*>(c.get());
+                break;
+            case Kind::Image:
+            case Kind::Text:
+                drawn = drawn || c->enabled();
+                break;
+            default:
+                break;
+        }
+    }
+    if (masked) clip = Intersect(clip, engine::ScreenRectOf(object));
+    out.SetClip(clip);
+    if (drawn) {
+        const UiBox box = BoxOf(object, canvas, rt);
+        for (const auto& c : object.components()) {
+            if (!c->enabled()) continue;
+            switch (KindOf(*c)) {
+                case Kind::Image:
+                    PaintImage(static_cast<const engine::Image&>(*c), box, alpha, source, out,
+                               counts);
+                    break;
+                case Kind::Text:
+                    PaintText(static_cast<const engine::Text&>(*c), canvas, box, alpha, source, out,
+                              counts);
+                    break;
+                default:
+                    break;
+            }
         }
     }
     for (const auto& child : object.children()) {
-        PaintCanvasTree(*child, canvas, clip, source, out, counts, false);
+        PaintCanvasTree(*child, canvas, clip, alpha, source, out, counts, false);
         out.SetClip(clip);
     }
 }
@@ -300,11 +411,12 @@ std::vector<Vec2> ScenePainter::RadialFill(const engine::Rect& r, float amount, 
     return pts;
 }
 
-void ScenePainter::PaintImage(const engine::Image& image, PaintSource& source, DrawList& out,
-                              PaintCounts& counts) {
-    Color color = image.EffectiveColor();
+void ScenePainter::PaintImage(const engine::Image& image, const UiBox& box, float alpha,
+                              PaintSource& source, DrawList& out, PaintCounts& counts) {
+    Color color = image.color;
+    color.a *= alpha;
     if (color.a <= 0) return;
-    engine::Rect r = image.ScreenRect();
+    engine::Rect r = box.rect;
     if (r.width <= 0 || r.height <= 0) return;
     const SpriteRegion* region = image.sprite.empty() ? nullptr : source.Sprite(image.sprite);
     if (!image.sprite.empty() && !region) return;  // a missing picture draws nothing
@@ -341,24 +453,24 @@ void ScenePainter::PaintImage(const engine::Image& image, PaintSource& source, D
 }
 
 void ScenePainter::PaintText(const engine::Text& text, const engine::Canvas& canvas,
-                             PaintSource& source, DrawList& out, PaintCounts& counts) {
-    Color color = text.EffectiveColor();
+                             const UiBox& box, float alpha, PaintSource& source, DrawList& out,
+                             PaintCounts& counts) {
+    Color color = text.color;
+    color.a *= alpha;
     if (color.a <= 0) return;
     std::string visible = text.VisibleText();
     if (visible.empty()) return;
-    engine::Rect r = text.ScreenRect();
+    engine::Rect r = box.rect;
     // Rendered at the canvas scale only; local scales (popups growing in) stretch the
     // quad, so a tween does not render a new texture every frame.
     float canvasScale = std::max(canvas.scaleFactor(), 1e-3f);
-    float localScale = 1;
-    auto* rt = text.GetComponent<engine::RectTransform>();
-    if (rt) localScale = rt->PixelsPerUnit().y / canvasScale;
+    float localScale = box.pixelsPerUnit / canvasScale;
     if (localScale <= 0) return;
     int px = std::max(1, static_cast<int>(std::lround(text.fontSize * canvasScale)));
-    if (canvas.renderMode == engine::Canvas::RenderMode::WorldSpace && rt) {
+    if (canvas.renderMode == engine::Canvas::RenderMode::WorldSpace) {
         // In the world a canvas unit can be any number of pixels: render near the size on
         // screen, on a ladder of sizes 10 % apart so a growing label reuses its textures.
-        float onScreen = text.fontSize * rt->PixelsPerUnit().y;
+        float onScreen = text.fontSize * box.pixelsPerUnit;
         if (onScreen < 1) return;
         px = std::max(4, static_cast<int>(std::lround(
                              std::pow(1.1f, std::round(std::log(onScreen) / std::log(1.1f))))));

@@ -4,9 +4,11 @@
 // screen-space canvases bottom first, each in tree order. Textures come from a
 // PaintSource, so this runs headless in tests with a fake one.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/camera.h"
@@ -60,8 +62,9 @@ class ScenePainter {
     /// World renderers through `camera` (nothing without one), for the world's screen size.
     PaintCounts PaintWorld(engine::World& world, const engine::Camera* camera, PaintSource& source,
                            DrawList& out);
-    /// Every canvas of the world, bottom first.
-    PaintCounts PaintUi(engine::World& world, PaintSource& source, DrawList& out);
+    /// Every canvas of the world, bottom first; world-space ones through `camera`.
+    PaintCounts PaintUi(engine::World& world, const engine::Camera* camera, PaintSource& source,
+                        DrawList& out);
 
     /// The polygon (centre first) of a radial fill over `r`: `amount` of a full turn from
     /// `origin` (0 bottom, 1 right, 2 top, 3 left), clockwise as seen on screen or not.
@@ -89,6 +92,24 @@ class ScenePainter {
         bool Outside(const engine::Vec2* p, int n) const;
     };
 
+    enum class Kind : uint8_t {
+        Other,
+        Sprite,
+        Line,
+        Particles,
+        Image,
+        Text,
+        Canvas,
+        Mask,
+        Group,
+        Rect
+    };
+    /// Where a UI object is on screen and how many pixels one of its units is.
+    struct UiBox {
+        engine::Rect rect;
+        float pixelsPerUnit = 1;
+    };
+    Kind KindOf(const engine::Component& c);
     void Collect(const engine::GameObject& object, int& seq);
     void PaintSprite(const engine::SpriteRenderer& s, const View& view, PaintSource& source,
                      DrawList& out, PaintCounts& counts);
@@ -97,15 +118,20 @@ class ScenePainter {
     void PaintParticles(const engine::ParticleSystem& p, const View& view, PaintSource& source,
                         DrawList& out, PaintCounts& counts);
 
+    static std::optional<View> MakeView(const engine::World& world, const engine::Camera* camera);
+    UiBox BoxOf(const engine::GameObject& object, const engine::Canvas& canvas,
+                const engine::RectTransform* rt) const;
     void PaintCanvasTree(const engine::GameObject& object, const engine::Canvas& canvas,
-                         std::optional<ClipRect> clip, PaintSource& source, DrawList& out,
-                         PaintCounts& counts, bool isRoot);
-    void PaintImage(const engine::Image& image, PaintSource& source, DrawList& out,
-                    PaintCounts& counts);
-    void PaintText(const engine::Text& text, const engine::Canvas& canvas, PaintSource& source,
-                   DrawList& out, PaintCounts& counts);
+                         std::optional<ClipRect> clip, float alpha, PaintSource& source,
+                         DrawList& out, PaintCounts& counts, bool isRoot);
+    void PaintImage(const engine::Image& image, const UiBox& box, float alpha, PaintSource& source,
+                    DrawList& out, PaintCounts& counts);
+    void PaintText(const engine::Text& text, const engine::Canvas& canvas, const UiBox& box,
+                   float alpha, PaintSource& source, DrawList& out, PaintCounts& counts);
 
     std::vector<Item> items_;
+    std::optional<View> uiView_;                   // the main camera's, for world-space canvases
+    std::unordered_map<const void*, Kind> kinds_;  // by the address of the dynamic type
 };
 
 }  // namespace bloom::sdl

@@ -57,7 +57,7 @@ FrameFigures SdlRenderer::Draw(engine::World& world) {
 
     list_.Clear();
     f.world = painter_.PaintWorld(world, camera, *this, list_);
-    f.ui = painter_.PaintUi(world, *this, list_);
+    f.ui = painter_.PaintUi(world, camera, *this, list_);
     f.batches = static_cast<int>(list_.batches().size());
     f.triangles = list_.triangleCount();
     Submit();
