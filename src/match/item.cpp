@@ -206,6 +206,8 @@ void Item::Preset(int color, ItemsTypes kind, int timer) {
     bombTimer = timer;
     if (sprRenderer) sprRenderer->sprite = RestSprite();
     if (IsStriped(kind)) StripeEffect(kind);
+    // A bomb laid by hand shows its countdown and wick like one the board made.
+    if (kind == ItemsTypes::BOMB && !timerText) SetupBomb();
     if (square) transform().SetPosition(RestPosition(*square));
     falling = false;
 }
