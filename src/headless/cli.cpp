@@ -20,6 +20,8 @@ const std::vector<Command>& Commands() {
          "check level files and print what each one sets", Levels},
         {"run", "run [--json] [--store FILE] SCENARIO",
          "play a scripted session headless and print the dumps it asks for", Run},
+        {"autoplay", "autoplay [--plays N] [--seed S] [--policy NAME] [--json] FILE...",
+         "play levels many times with a policy and report how hard each one is", Autoplay},
     };
     return commands;
 }

@@ -19,4 +19,7 @@ int Levels(const Args& args, std::ostream& out, std::ostream& err);
 /// `run [--json] [--store FILE] SCENARIO`
 int Run(const Args& args, std::ostream& out, std::ostream& err);
 
+/// `autoplay [--plays N] [--seed S] [--policy NAME] [--level N] [--fps F] [--json] FILE...`
+int Autoplay(const Args& args, std::ostream& out, std::ostream& err);
+
 }  // namespace bloom::cli

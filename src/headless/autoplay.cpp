@@ -1,0 +1,577 @@
+#include "headless/autoplay.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "headless/session.h"
+#include "level/level_manager.h"
+#include "level/square.h"
+#include "match/item.h"
+
+namespace bloom::autoplay {
+
+const char* ToString(Policy policy) {
+    switch (policy) {
+        case Policy::Random:
+            return "random";
+        case Policy::Greedy:
+            return "greedy";
+    }
+    return "unknown";
+}
+
+std::optional<Policy> ParsePolicy(std::string_view name) {
+    if (name == "random") return Policy::Random;
+    if (name == "greedy") return Policy::Greedy;
+    return std::nullopt;
+}
+
+Board::Board(int cols_, int rows_)
+    : cols(cols_), rows(rows_), cells(static_cast<size_t>(cols_ * rows_)) {}
+
+Board ReadBoard(const LevelManager& level) {
+    Board board(level.maxCols, level.maxRows);
+    board.target = level.target;
+    if (level.target == Target::ITEMS) {
+        const int n =
+            std::min<int>(level.NumIngredients, static_cast<int>(level.ingrTarget.size()));
+        for (int i = 0; i < n && i < kCollectSlots; ++i) {
+            const int slot = static_cast<int>(level.collectItems[static_cast<size_t>(i)]);
+            if (slot > 0 && level.ingrTarget[static_cast<size_t>(i)].count > 0)
+                board.wantedColors.push_back(slot - 1);
+        }
+    }
+    for (int row = 0; row < board.rows; ++row) {
+        for (int col = 0; col < board.cols; ++col) {
+            const Square* sq = level.GetSquare(col, row);
+            if (sq == nullptr) continue;
+            BoardCell& cell = board.at(col, row);
+            cell.type = sq->type;
+            cell.cageHP = sq->cageHP;
+            for (const engine::Ref<Square>& layer : sq->block)
+                if (layer && layer->type == SquareTypes::BLOCK) ++cell.blockLayers;
+            const Item* piece = sq->item.get();
+            // A piece that is leaving, not yet coloured or not on its own cell is no one's.
+            if (piece == nullptr || piece->destroying || piece->COLOR < 0 || piece->square != sq)
+                continue;
+            cell.kind = piece->CurrentType;
+            if (piece->CurrentType == ItemsTypes::INGREDIENT) {
+                cell.ingredient = true;
+            } else {
+                cell.color = piece->COLOR;
+            }
+        }
+    }
+    return board;
+}
+
+namespace {
+
+constexpr std::array<Cell, 8> kSteps = {
+    {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}};
+
+bool IsObstacleBlock(SquareTypes t) {
+    return t == SquareTypes::SOLIDBLOCK || t == SquareTypes::THRIVING;
+}
+
+// ChainValue, kept as running sums so that the depth-first search prices every chain it
+// meets in constant time: what each cell adds is known up front, what depends on the
+// whole chain (its length, its last cell, the cages it breaks) is added at the end.
+class ChainPricer {
+  public:
+    explicit ChainPricer(const Board& board) : board_(board) {
+        const auto n = static_cast<size_t>(board.cols * board.rows);
+        cellValue_.assign(n, 0);
+        rowPieces_.assign(static_cast<size_t>(board.rows), 0);
+        colPieces_.assign(static_cast<size_t>(board.cols), 0);
+        std::vector<bool> ingredientAbove(n, false);
+        for (int col = 0; col < board.cols; ++col) {
+            bool seen = false;
+            for (int row = 0; row < board.rows; ++row) {
+                const BoardCell& c = board.at(col, row);
+                ingredientAbove[Index(col, row)] = seen;
+                if (c.ingredient) seen = true;
+                if (c.color >= 0) {
+                    ++rowPieces_[static_cast<size_t>(row)];
+                    ++colPieces_[static_cast<size_t>(col)];
+                }
+            }
+        }
+        for (int row = 0; row < board.rows; ++row) {
+            for (int col = 0; col < board.cols; ++col) {
+                const BoardCell& c = board.at(col, row);
+                if (c.color < 0) continue;
+                int v = ChainWeights::kPiece;
+                if (c.blockLayers > 0) v += ChainWeights::kObstacle;
+                for (const Cell d : {Cell{0, 1}, Cell{0, -1}, Cell{-1, 0}, Cell{1, 0}}) {
+                    const int nc = col + d.col, nr = row + d.row;
+                    if (board.Inside(nc, nr) && IsObstacleBlock(board.at(nc, nr).type))
+                        v += ChainWeights::kObstacle;
+                }
+                if (IsGoalUnit(c, ingredientAbove[Index(col, row)])) v += ChainWeights::kGoal;
+                cellValue_[Index(col, row)] = v;
+            }
+        }
+    }
+
+    void Push(Cell cell) {
+        const BoardCell& c = board_.at(cell.col, cell.row);
+        sum_ += cellValue_[Index(cell.col, cell.row)];
+        if (c.kind == ItemsTypes::HORIZONTAL_STRIPPED) ++horizontal_;
+        if (c.kind == ItemsTypes::VERTICAL_STRIPPED) ++vertical_;
+        if (c.type == SquareTypes::WIREBLOCK) cages_.push_back(c.cageHP);
+        path_.push_back(cell);
+    }
+
+    void Pop() {
+        const Cell cell = path_.back();
+        path_.pop_back();
+        const BoardCell& c = board_.at(cell.col, cell.row);
+        sum_ -= cellValue_[Index(cell.col, cell.row)];
+        if (c.kind == ItemsTypes::HORIZONTAL_STRIPPED) --horizontal_;
+        if (c.kind == ItemsTypes::VERTICAL_STRIPPED) --vertical_;
+        if (c.type == SquareTypes::WIREBLOCK) cages_.pop_back();
+    }
+
+    int Value() const {
+        const int n = static_cast<int>(path_.size());
+        int v = sum_;
+        // Every chain piece damages a cage under the chain by the chain's length.
+        for (const int hp : cages_) {
+            if (hp > n) continue;
+            v += ChainWeights::kObstacle;
+            if (board_.target == Target::CAGES) v += ChainWeights::kGoal;
+        }
+        if (!path_.empty()) {
+            const Cell last = path_.back();
+            const int rowCells = rowPieces_[static_cast<size_t>(last.row)];
+            const int colCells = colPieces_[static_cast<size_t>(last.col)];
+            int swept = horizontal_ * rowCells + vertical_ * colCells;
+            if (horizontal_ + vertical_ >= 2) swept += rowCells + colCells;
+            v += ChainWeights::kPiece * swept;
+        }
+        v += ChainWeights::kBonus * (n / 6);
+        return v;
+    }
+
+  private:
+    size_t Index(int col, int row) const { return static_cast<size_t>(row * board_.cols + col); }
+
+    bool IsGoalUnit(const BoardCell& c, bool underIngredient) const {
+        switch (board_.target) {
+            case Target::ITEMS:
+                return c.kind == ItemsTypes::NONE &&
+                       std::find(board_.wantedColors.begin(), board_.wantedColors.end(), c.color) !=
+                           board_.wantedColors.end();
+            case Target::BLOCKS:
+                return c.blockLayers > 0;
+            case Target::BOMBS:
+                return c.kind == ItemsTypes::BOMB;
+            case Target::COLLECT:
+                return underIngredient;
+            case Target::SCORE:
+            case Target::CAGES:
+                return false;  // cages depend on the chain's length
+        }
+        return false;
+    }
+
+    const Board& board_;
+    std::vector<int> cellValue_;
+    std::vector<int> rowPieces_;
+    std::vector<int> colPieces_;
+    std::vector<Cell> path_;
+    std::vector<int> cages_;
+    int sum_ = 0;
+    int horizontal_ = 0;
+    int vertical_ = 0;
+};
+
+// The depth-first walk over same-coloured neighbours shared by the search and the pricer.
+class PathWalker {
+  public:
+    explicit PathWalker(const Board& board)
+        : board_(board), onPath_(static_cast<size_t>(board.cols * board.rows), false) {}
+
+    bool OnPath(Cell c) const { return onPath_[Index(c)]; }
+    bool CanExtend(Cell from, Cell step, Cell& to) const {
+        to = {from.col + step.col, from.row + step.row};
+        if (!board_.Chainable(to.col, to.row) || OnPath(to)) return false;
+        return board_.at(to.col, to.row).color == board_.at(from.col, from.row).color;
+    }
+    void Mark(Cell c, bool on) { onPath_[Index(c)] = on; }
+
+  private:
+    size_t Index(Cell c) const { return static_cast<size_t>(c.row * board_.cols + c.col); }
+    const Board& board_;
+    std::vector<bool> onPath_;
+};
+
+// Depth-first over every simple path from `start`; `enter` sees each new path (and may
+// stop the walk by returning false), `leave` each path given up.
+template <class Enter, class Leave>
+int WalkPaths(const Board& board, Cell start, int maxNodes, Enter&& enter, Leave&& leave) {
+    if (!board.Chainable(start.col, start.row) || maxNodes <= 0) return 0;
+    PathWalker walker(board);
+    Chain path{start};
+    std::vector<int> nextStep{0};
+    walker.Mark(start, true);
+    int nodes = 1;
+    bool go = enter(path);
+    while (go && !path.empty()) {
+        int& step = nextStep.back();
+        Cell to;
+        bool pushed = false;
+        while (step < static_cast<int>(kSteps.size())) {
+            const Cell d = kSteps[static_cast<size_t>(step++)];
+            if (!walker.CanExtend(path.back(), d, to)) continue;
+            if (nodes >= maxNodes) {
+                go = false;
+                break;
+            }
+            ++nodes;
+            path.push_back(to);
+            nextStep.push_back(0);
+            walker.Mark(to, true);
+            pushed = true;
+            go = enter(path);
+            break;
+        }
+        if (pushed || !go) continue;
+        leave(path);
+        walker.Mark(path.back(), false);
+        path.pop_back();
+        nextStep.pop_back();
+    }
+    // A walk cut short still gives up every path it holds.
+    for (; !path.empty(); path.pop_back()) leave(path);
+    return nodes;
+}
+
+}  // namespace
+
+int ChainValue(const Board& board, const Chain& chain) {
+    ChainPricer pricer(board);
+    for (const Cell c : chain) pricer.Push(c);
+    return pricer.Value();
+}
+
+int ForEachChainFrom(const Board& board, Cell start, int maxNodes,
+                     const std::function<bool(const Chain&)>& visit) {
+    return WalkPaths(
+        board, start, maxNodes, [&](const Chain& path) { return path.size() < 3 || visit(path); },
+        [](const Chain&) {});
+}
+
+Chain GreedyChain(const Board& board, int maxNodesPerStart) {
+    Chain best;
+    int bestValue = 0;
+    ChainPricer pricer(board);
+    for (int row = 0; row < board.rows; ++row) {
+        for (int col = 0; col < board.cols; ++col) {
+            WalkPaths(
+                board, {col, row}, maxNodesPerStart,
+                [&](const Chain& path) {
+                    pricer.Push(path.back());
+                    if (path.size() >= 3) {
+                        const int v = pricer.Value();
+                        if (best.empty() || v > bestValue) {
+                            best = path;
+                            bestValue = v;
+                        }
+                    }
+                    return true;
+                },
+                [&](const Chain&) { pricer.Pop(); });
+        }
+    }
+    return best;
+}
+
+namespace {
+
+constexpr int kRandomMinLength = 3;
+constexpr int kRandomMaxLength = 10;
+// How far a walk may backtrack from one start before the next start is tried.
+constexpr int kRandomNodesPerStart = 64;
+
+template <class T>
+void Shuffle(std::vector<T>& items, engine::Random& random) {
+    for (int i = static_cast<int>(items.size()) - 1; i > 0; --i)
+        std::swap(items[static_cast<size_t>(i)],
+                  items[static_cast<size_t>(random.Range(0, i + 1))]);
+}
+
+// A walk in random directions that backs up when it is stuck, until it is `length` long
+// or has tried kRandomNodesPerStart cells; the longest chain of 3 or more it saw.
+Chain RandomWalk(const Board& board, Cell start, int length, engine::Random& random) {
+    PathWalker walker(board);
+    Chain path{start}, best;
+    std::vector<std::vector<Cell>> options;
+    auto choices = [&](Cell from) {
+        std::vector<Cell> out;
+        Cell to;
+        for (const Cell d : kSteps)
+            if (walker.CanExtend(from, d, to)) out.push_back(to);
+        Shuffle(out, random);
+        return out;
+    };
+    walker.Mark(start, true);
+    options.push_back(choices(start));
+    int nodes = 1;
+    while (!path.empty() && nodes < kRandomNodesPerStart) {
+        if (path.size() >= static_cast<size_t>(kRandomMinLength) && path.size() > best.size())
+            best = path;
+        if (static_cast<int>(path.size()) >= length) break;
+        std::vector<Cell>& open = options.back();
+        // A cell may have joined the path since its options were drawn.
+        while (!open.empty() && walker.OnPath(open.back())) open.pop_back();
+        if (open.empty()) {
+            walker.Mark(path.back(), false);
+            path.pop_back();
+            options.pop_back();
+            continue;
+        }
+        const Cell next = open.back();
+        open.pop_back();
+        path.push_back(next);
+        walker.Mark(next, true);
+        options.push_back(choices(next));
+        ++nodes;
+    }
+    return best;
+}
+
+}  // namespace
+
+Chain RandomChain(const Board& board, engine::Random& random) {
+    std::vector<Cell> starts;
+    for (int row = 0; row < board.rows; ++row)
+        for (int col = 0; col < board.cols; ++col)
+            if (board.Chainable(col, row)) starts.push_back({col, row});
+    Shuffle(starts, random);
+    for (const Cell start : starts) {
+        const int length = random.Range(kRandomMinLength, kRandomMaxLength + 1);
+        Chain chain = RandomWalk(board, start, length, random);
+        if (!chain.empty()) return chain;
+    }
+    return {};
+}
+
+Chain ChooseChain(Policy policy, const Board& board, engine::Random& random) {
+    return policy == Policy::Random ? RandomChain(board, random) : GreedyChain(board);
+}
+
+// ---- playing ----------------------------------------------------------------------------
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void LevelSummary::Add(const LevelSummary& other) {
+    plays += other.plays;
+    wins += other.wins;
+    capped += other.capped;
+    refusedChains += other.refusedChains;
+    stars += other.stars;
+    moves += other.moves;
+    score += other.score;
+    cpuSeconds += other.cpuSeconds;
+}
+
+namespace {
+
+// The policy draws from its own generator, so that its choices do not shift the game's.
+constexpr uint64_t kPolicyStream = 0x9E3779B97F4A7C15ull;
+// Chains the game refused in a row before the play is given up (the board read and the
+// game disagree: a fault worth a look, not a reason to hang).
+constexpr int kMaxRefusals = 8;
+// A still board without a chain is the game's to reshuffle; look again this often.
+constexpr float kNoChainWait = 0.5f;
+
+bool Ended(GameState s) {
+    return s == GameState::Win || s == GameState::GameOver;
+}
+
+// The counts of the goal drop when a goal flight starts, so this is true while the last
+// flights are still in the air.
+bool GoalCountsDone(const LevelManager& lm) {
+    switch (lm.target) {
+        case Target::COLLECT:
+        case Target::ITEMS:
+            return lm.GetRestIngredients() <= 0;
+        case Target::BLOCKS:
+            return lm.targetBlocks <= 0;
+        case Target::CAGES:
+            return lm.TargetCages <= 0;
+        case Target::BOMBS:
+            return true;  // bombs count when their flight lands
+        case Target::SCORE:
+            return false;
+    }
+    return true;
+}
+
+// Every piece has ended its fall and is not being destroyed: what the game itself counts
+// as a piece at rest.
+bool PiecesSettled(const LevelManager& lm) {
+    for (const Item* piece : lm.GetItems()) {
+        if (piece->falling || piece->IsMoving() || piece->destroying || piece->destroyPending())
+            return false;
+    }
+    return true;
+}
+
+// When the next chain may be drawn. As a player does, the auto-player goes on while
+// bonus flowers and goal flights are still in the air (the game lets it: a flower whose
+// piece is chained picks another). Where a landing may end the level (no move left, the
+// goal's counts done, a bomb goal) it waits for the board to be still, so that it spends
+// no move the level would not have let it make.
+bool ReadyForChain(const LevelManager& lm, const Session& session) {
+    if (lm.GameStatus != GameState::Playing) return false;
+    if (lm.dragBlocked || lm.fallingRoutines > 0 || lm.activeSweeps > 0) return false;
+    const bool mayEnd = (lm.limitType == LIMIT::MOVES && lm.Limit <= 0) || GoalCountsDone(lm);
+    if (mayEnd) return session.BoardStill();
+    return PiecesSettled(lm);
+}
+
+// Steps the world until a condition holds. While the level plays, frames are as long as
+// the options say; the end-of-level bonus takes no input, so it runs on longer frames.
+class Stepper {
+  public:
+    Stepper(engine::World& world, const LevelManager& level, const PlayOptions& options)
+        : world_(world), level_(level), options_(options) {}
+
+    // False when frames worth `maxSeconds` went by first. Counted in frame lengths, not
+    // game time, so that a game paused at time scale 0 cannot hold the play forever.
+    bool Until(double maxSeconds, const std::function<bool()>& done) {
+        for (double stepped = 0; !done();) {
+            if (stepped >= maxSeconds) return false;
+            const float dt = level_.GameStatus == GameState::PreWinAnimations
+                                 ? std::max(options_.bonusFrameSeconds, options_.frameSeconds)
+                                 : options_.frameSeconds;
+            world_.Step(dt);
+            stepped += dt;
+        }
+        return true;
+    }
+
+  private:
+    engine::World& world_;
+    const LevelManager& level_;
+    const PlayOptions& options_;
+};
+
+}  // namespace
+
+PlayResult PlayLevel(const std::string& file, const PlayOptions& options) {
+    SessionOptions so;
+    so.seed = options.seed;
+    Session session(so);
+    session.EnterLevel(file, options.levelNumber);
+    engine::World& world = session.world();
+    engine::Ref<LevelManager> level(world.FindObjectOfType<LevelManager>(true));
+    if (!level) throw SessionError("autoplay: the game has no level controller");
+    engine::Random random(options.seed + kPolicyStream);
+    Stepper stepper(world, *level, options);
+
+    PlayResult result;
+    const double startTime = world.clock().time;
+    const uint64_t startFrame = world.clock().frameCount;
+    auto cap = [&](const std::string& why) {
+        result.capped = true;
+        result.capReason = why;
+    };
+    std::vector<Cell> refused;
+    double noChainSince = -1;
+    for (;;) {
+        LevelManager& lm = *level;
+        const bool ready = stepper.Until(options.maxSettleSeconds, [&] {
+            return Ended(lm.GameStatus) || ReadyForChain(lm, session);
+        });
+        if (Ended(lm.GameStatus)) break;
+        if (!ready) {
+            cap("the board did not settle");
+            break;
+        }
+        if (world.clock().time - startTime >= options.maxGameSeconds) {
+            cap("game time limit");
+            break;
+        }
+        if (result.moves >= options.maxMoves) {
+            cap("move limit");
+            break;
+        }
+
+        Board board = ReadBoard(lm);
+        for (const Cell c : refused) board.at(c.col, c.row).color = -1;
+        const Chain chain = ChooseChain(options.policy, board, random);
+        if (chain.empty()) {
+            // No chain on the board: the game's hint watcher reshuffles it.
+            if (noChainSince < 0) noChainSince = world.clock().time;
+            if (world.clock().time - noChainSince >= options.maxSettleSeconds) {
+                cap("no chain on the board");
+                break;
+            }
+            stepper.Until(kNoChainWait, [] { return false; });
+            continue;
+        }
+        noChainSince = -1;
+
+        session.Press(chain.front());
+        for (size_t i = 1; i < chain.size(); ++i) session.Drag(chain[i]);
+        const size_t drawn = lm.destroyAnyway.size();
+        const bool playing = lm.GameStatus == GameState::Playing;
+        session.Release();
+        if (playing && drawn == chain.size()) {
+            ++result.moves;
+            refused.clear();
+        } else if (playing) {
+            // The piece the game did not take is not where the board says (a piece left
+            // between cells); chains avoid its cell until the board changes.
+            ++result.refusedChains;
+            refused.push_back(chain[std::min(drawn, chain.size() - 1)]);
+            if (static_cast<int>(refused.size()) >= kMaxRefusals) {
+                cap("the game refused the chosen chains");
+                break;
+            }
+        }
+    }
+
+    const LevelManager& lm = *level;
+    result.endState = ToString(lm.GameStatus);
+    result.won = lm.GameStatus == GameState::Win;
+    // A lost level earns no stars, whatever the score reached on the way.
+    result.stars = result.won ? lm.stars : 0;
+    result.score = LevelManager::Score;
+    result.gameSeconds = world.clock().time - startTime;
+    result.frames = world.clock().frameCount - startFrame;
+    return result;
+}
+
+LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options) {
+    LevelSummary summary;
+    summary.file = file;
+    const double cpuStart = ProcessCpuSeconds();
+    for (int k = 0; k < plays; ++k) {
+        PlayOptions one = options;
+        one.seed = options.seed + static_cast<uint64_t>(k);
+        const PlayResult r = PlayLevel(file, one);
+        ++summary.plays;
+        if (r.won) ++summary.wins;
+        if (r.capped) ++summary.capped;
+        summary.refusedChains += r.refusedChains;
+        summary.stars += r.stars;
+        summary.moves += r.moves;
+        summary.score += r.score;
+    }
+    summary.cpuSeconds = ProcessCpuSeconds() - cpuStart;
+    return summary;
+}
+
+}  // namespace bloom::autoplay

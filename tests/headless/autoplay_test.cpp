@@ -1,0 +1,470 @@
+#include "headless/autoplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "headless/cli.h"
+#include "headless/json.h"
+#include "match/item.h"
+
+namespace bloom::autoplay {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A board from rows of tokens: a digit is a plain piece of that colour, h2 / v2 a striped
+// piece, b2 a bomb, i an ingredient, . an empty cell, # a solid block, x a hole. A piece
+// token may end in /B (on a block layer) or /C<hp> (in a cage).
+Board MakeBoard(const std::vector<std::string>& rows, Target target = Target::SCORE) {
+    std::vector<std::vector<std::string>> tokens;
+    for (const std::string& row : rows) {
+        std::istringstream in(row);
+        tokens.emplace_back();
+        for (std::string t; in >> t;) tokens.back().push_back(t);
+    }
+    Board board(static_cast<int>(tokens.front().size()), static_cast<int>(tokens.size()));
+    board.target = target;
+    for (int r = 0; r < board.rows; ++r) {
+        for (int c = 0; c < board.cols; ++c) {
+            std::string t = tokens[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            BoardCell& cell = board.at(c, r);
+            cell.type = SquareTypes::EMPTY;
+            if (const size_t slash = t.find('/'); slash != std::string::npos) {
+                const std::string under = t.substr(slash + 1);
+                t.resize(slash);
+                if (under == "B") {
+                    cell.type = SquareTypes::BLOCK;
+                    cell.blockLayers = 1;
+                } else {
+                    cell.type = SquareTypes::WIREBLOCK;
+                    cell.cageHP = std::atoi(under.c_str() + 1);
+                }
+            }
+            if (t == "x") cell.type = SquareTypes::NONE;
+            if (t == "#") cell.type = SquareTypes::SOLIDBLOCK;
+            if (t == "i") {
+                cell.ingredient = true;
+                cell.kind = ItemsTypes::INGREDIENT;
+            }
+            const char last = t.back();
+            if (last < '0' || last > '9') continue;
+            cell.color = last - '0';
+            if (t[0] == 'h') cell.kind = ItemsTypes::HORIZONTAL_STRIPPED;
+            if (t[0] == 'v') cell.kind = ItemsTypes::VERTICAL_STRIPPED;
+            if (t[0] == 'b') cell.kind = ItemsTypes::BOMB;
+        }
+    }
+    return board;
+}
+
+// What the game accepts, checked on its own terms.
+::testing::AssertionResult Legal(const Board& board, const Chain& chain) {
+    if (chain.size() < 3) return ::testing::AssertionFailure() << "only " << chain.size();
+    std::set<std::pair<int, int>> seen;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const Cell c = chain[i];
+        if (!board.Inside(c.col, c.row)) return ::testing::AssertionFailure() << "outside";
+        const BoardCell& cell = board.at(c.col, c.row);
+        if (cell.color < 0 || cell.ingredient)
+            return ::testing::AssertionFailure()
+                   << "no chainable piece at " << c.col << "," << c.row;
+        if (cell.color != board.at(chain[0].col, chain[0].row).color)
+            return ::testing::AssertionFailure() << "colour changes at " << i;
+        if (!seen.insert({c.col, c.row}).second)
+            return ::testing::AssertionFailure() << "cell twice at " << i;
+        if (i > 0 &&
+            (std::abs(c.col - chain[i - 1].col) > 1 || std::abs(c.row - chain[i - 1].row) > 1))
+            return ::testing::AssertionFailure() << "not a neighbour at " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<Chain> AllChains(const Board& board) {
+    std::vector<Chain> all;
+    for (int r = 0; r < board.rows; ++r)
+        for (int c = 0; c < board.cols; ++c)
+            ForEachChainFrom(board, {c, r}, 1 << 20, [&](const Chain& chain) {
+                all.push_back(chain);
+                return true;
+            });
+    return all;
+}
+
+const std::vector<std::string> kMixed = {
+    "0 0 1 2 i",   //
+    "1 0 h1 2 2",  //
+    "# 1 0 x 2",   //
+    "1 b1 0 2 .",  //
+};
+
+TEST(ChainEnumeration, EveryChainFoundIsLegal) {
+    const Board board = MakeBoard(kMixed);
+    const std::vector<Chain> all = AllChains(board);
+    ASSERT_FALSE(all.empty());
+    for (const Chain& chain : all) EXPECT_TRUE(Legal(board, chain));
+    // Bombs and striped pieces join chains of their colour; an ingredient never does.
+    auto contains = [&](Cell cell) {
+        for (const Chain& chain : all)
+            for (const Cell c : chain)
+                if (c == cell) return true;
+        return false;
+    };
+    EXPECT_TRUE(contains({1, 3}));
+    EXPECT_TRUE(contains({2, 1}));
+    EXPECT_FALSE(contains({4, 0}));
+}
+
+TEST(ChainEnumeration, FindsEverySimplePathOfThreeOrMore) {
+    // Four cells all neighbouring each other: from each start 3 x 2 paths of three cells
+    // and 3 x 2 x 1 of four.
+    EXPECT_EQ(AllChains(MakeBoard({"3 3", "3 3"})).size(), 4u * 12u);
+    // A line of three: two paths, one from each end (the middle reaches only two).
+    EXPECT_EQ(AllChains(MakeBoard({"1 1 1", "2 3 2"})).size(), 2u);
+    // Diagonal neighbours link; a hole or another colour between pieces does not.
+    EXPECT_EQ(AllChains(MakeBoard({"1 2 .", "3 1 2", ". 3 1"})).size(), 2u);
+    EXPECT_TRUE(AllChains(MakeBoard({"1 x 1 2 1"})).empty());
+}
+
+TEST(ChainEnumeration, StopsAtTheNodeCap) {
+    const Board board = MakeBoard({"0 0 0 0", "0 0 0 0", "0 0 0 0", "0 0 0 0"});
+    int seen = 0;
+    const int nodes = ForEachChainFrom(board, {0, 0}, 50, [&](const Chain&) {
+        ++seen;
+        return true;
+    });
+    EXPECT_EQ(nodes, 50);
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(seen, 50);
+}
+
+TEST(ChainEnumeration, RandomChainsAreLegalAndVaried) {
+    const Board board = MakeBoard(kMixed);
+    std::set<size_t> lengths;
+    std::set<std::pair<int, int>> starts;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        engine::Random random(seed);
+        const Chain chain = RandomChain(board, random);
+        ASSERT_TRUE(Legal(board, chain)) << "seed " << seed;
+        lengths.insert(chain.size());
+        starts.insert({chain[0].col, chain[0].row});
+    }
+    EXPECT_GT(lengths.size(), 2u);
+    EXPECT_GT(starts.size(), 5u);
+}
+
+TEST(ChainEnumeration, NoChainOnABoardWithoutOne) {
+    const Board board = MakeBoard({"0 1 0 1", "2 3 2 3", "1 0 1 0", "i # i 3"});
+    engine::Random random(5);
+    EXPECT_TRUE(RandomChain(board, random).empty());
+    EXPECT_TRUE(GreedyChain(board).empty());
+}
+
+struct ValueCase {
+    const char* name;
+    std::vector<std::string> rows;
+    Target target;
+    std::vector<int> wanted;
+    Chain chain;
+    int value;
+};
+
+class ChainValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ChainValueTest, FollowsTheDocumentedFormula) {
+    const ValueCase& c = GetParam();
+    Board board = MakeBoard(c.rows, c.target);
+    board.wantedColors = c.wanted;
+    ASSERT_TRUE(Legal(board, c.chain));
+    EXPECT_EQ(ChainValue(board, c.chain), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChainValueTest,
+    ::testing::Values(
+        ValueCase{
+            "ThreePieces", {"1 1 1", "2 3 2"}, Target::SCORE, {}, {{0, 0}, {1, 0}, {2, 0}}, 30},
+        ValueCase{"SixthPieceSendsAFlower",
+                  {"1 1 1", "1 1 1"},
+                  Target::SCORE,
+                  {},
+                  {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}},
+                  60 + 30},
+        // The line goes through the last cell's row: 4 pieces there.
+        ValueCase{"HorizontalStripeSweepsTheLastRow",
+                  {"h1 1 2 .", "2 1 2 2"},
+                  Target::SCORE,
+                  {},
+                  {{0, 0}, {1, 0}, {1, 1}},
+                  30 + 10 * 4},
+        ValueCase{"TwoStripesSweepRowAndColumnTwice",
+                  {"h1 v1 1", "2 2 2", "2 2 ."},
+                  Target::SCORE,
+                  {},
+                  {{0, 0}, {1, 0}, {2, 0}},
+                  30 + 10 * 3 + 10 * 2 + 10 * (3 + 2)},
+        ValueCase{"BlockLayerCountsTwiceInABlockGoal",
+                  {"1/B 1 1", "2 2 2"},
+                  Target::BLOCKS,
+                  {},
+                  {{0, 0}, {1, 0}, {2, 0}},
+                  30 + 100 + 50},
+        ValueCase{"SolidBlockNextToTwoPieces",
+                  {"1 # 1", "2 1 2"},
+                  Target::SCORE,
+                  {},
+                  {{0, 0}, {1, 1}, {2, 0}},
+                  30 + 100 * 3},
+        ValueCase{"CageBrokenByTheChainLength",
+                  {"1/C3 1 1", "2 2 2"},
+                  Target::CAGES,
+                  {},
+                  {{0, 0}, {1, 0}, {2, 0}},
+                  30 + 100 + 50},
+        ValueCase{"CageTooStrongForTheChain",
+                  {"1/C4 1 1", "2 2 2"},
+                  Target::CAGES,
+                  {},
+                  {{0, 0}, {1, 0}, {2, 0}},
+                  30},
+        ValueCase{"WantedColourOnlyForPlainPieces",
+                  {"2 2 h2", "1 1 1"},
+                  Target::ITEMS,
+                  {2},
+                  {{0, 0}, {1, 0}, {2, 0}},
+                  30 + 50 * 2 + 10 * 3},
+        ValueCase{"BombsCountForABombGoal",
+                  {"b1 1 b1", "2 2 2"},
+                  Target::BOMBS,
+                  {},
+                  {{0, 0}, {1, 0}, {2, 0}},
+                  30 + 50 * 2},
+        ValueCase{"PiecesBelowAnIngredient",
+                  {"i 2 2", "1 1 1", "2 2 2"},
+                  Target::COLLECT,
+                  {},
+                  {{0, 1}, {1, 1}, {2, 1}},
+                  30 + 50}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(GreedyChoice, PicksTheHighestValueOfAllChains) {
+    const std::vector<std::vector<std::string>> boards = {
+        kMixed,
+        {"0 0 1 1 1 1", "0 h1 2 2 2 1", "2 0 0 2 v2 1", "1 1 # 2 2 0"},
+        {"3 3 3 3", "3 0 0 3", "3 0 0 3", "3 3 3 3"},
+    };
+    for (const auto& rows : boards) {
+        for (const Target target : {Target::SCORE, Target::BLOCKS, Target::ITEMS}) {
+            Board board = MakeBoard(rows, target);
+            board.wantedColors = {0};
+            int best = -1;
+            for (const Chain& chain : AllChains(board))
+                best = std::max(best, ChainValue(board, chain));
+            const Chain chosen = GreedyChain(board, 1 << 20);
+            ASSERT_TRUE(Legal(board, chosen));
+            EXPECT_EQ(ChainValue(board, chosen), best) << rows[0];
+        }
+    }
+}
+
+TEST(GreedyChoice, GoalPiecesBeatALongerChain) {
+    // Five of colour 1 against three of the wanted colour 0.
+    Board board = MakeBoard({"1 1 1 1 1", "0 0 0 2 3", "2 3 2 3 2"}, Target::ITEMS);
+    board.wantedColors = {0};
+    const Chain chosen = GreedyChain(board);
+    ASSERT_EQ(chosen.size(), 3u);
+    EXPECT_EQ(board.at(chosen[0].col, chosen[0].row).color, 0);
+    // Without a goal the longer chain wins.
+    board.wantedColors.clear();
+    EXPECT_EQ(GreedyChain(board).size(), 5u);
+}
+
+TEST(GreedyChoice, EndsAStripedChainOnTheFullerLine) {
+    // The column of (0,0) holds 4 pieces, the column of (1,0) 2: the vertical piece's line
+    // is fired from the last cell, so the chain ends in column 0.
+    const Board board = MakeBoard({"1 v1 1", "2 1 .", "3 . .", "2 . ."});
+    const Chain chosen = GreedyChain(board);
+    ASSERT_TRUE(Legal(board, chosen));
+    EXPECT_EQ(chosen.back().col, 0);
+    EXPECT_EQ(ChainValue(board, chosen), 40 + 10 * 4);
+}
+
+// ---- whole plays -------------------------------------------------------------------------
+
+class AutoplayFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device seed;
+        dir_ = fs::temp_directory_path() / ("bloom_autoplay_" + std::to_string(seed()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    // A 5x5 level of one goal and limit.
+    std::string Level(const std::string& name, int mode, int moves, const std::string& stars,
+                      const std::string& lastRow = "10 10 10 10 10") {
+        return Write(name, "MODE " + std::to_string(mode) + "\nSIZE 5/5\nLIMIT 0/" +
+                               std::to_string(moves) + "\nCOLOR LIMIT 4\nSTARS " + stars +
+                               "\nGETSTARS 1\n10 10 10 10 10\n10 10 10 10 10\n"
+                               "10 10 10 10 10\n10 10 10 10 10\n" +
+                               lastRow + "\n");
+    }
+    int Cli(cli::Args args) {
+        out_.str("");
+        err_.str("");
+        args.insert(args.begin(), "autoplay");
+        return cli::Main(args, out_, err_);
+    }
+    std::vector<Json> Lines() const {
+        std::vector<Json> lines;
+        std::istringstream in(out_.str());
+        for (std::string line; std::getline(in, line);) {
+            std::optional<Json> doc = Json::Parse(line);
+            EXPECT_TRUE(doc) << line;
+            if (doc) lines.push_back(std::move(*doc));
+        }
+        return lines;
+    }
+
+    fs::path dir_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+TEST_F(AutoplayFiles, ScoreLevelIsPlayedToItsEnd) {
+    // Three moves; then the first star decides. Every chain scores at least 30.
+    const std::string easy = Level("easy.txt", 0, 3, "10/20/100000");
+    const std::string hard = Level("hard.txt", 0, 3, "90000/95000/100000");
+    for (const Policy policy : {Policy::Greedy, Policy::Random}) {
+        PlayOptions options;
+        options.policy = policy;
+        const PlayResult won = PlayLevel(easy, options);
+        EXPECT_EQ(won.endState, "Win");
+        EXPECT_TRUE(won.won);
+        EXPECT_FALSE(won.capped) << won.capReason;
+        EXPECT_EQ(won.moves, 3);
+        EXPECT_GE(won.score, 90);
+        EXPECT_GE(won.stars, 1);
+
+        const PlayResult lost = PlayLevel(hard, options);
+        EXPECT_EQ(lost.endState, "GameOver");
+        EXPECT_FALSE(lost.won);
+        EXPECT_EQ(lost.moves, 3);
+        EXPECT_EQ(lost.stars, 0);
+    }
+}
+
+TEST_F(AutoplayFiles, BlockGoalIsWonBeforeTheMovesRunOut) {
+    const std::string file = Level("blocks.txt", 3, 30, "10/20/30", "20 20 20 20 20");
+    const PlayResult r = PlayLevel(file, PlayOptions{});
+    EXPECT_EQ(r.endState, "Win");
+    EXPECT_LT(r.moves, 30);
+    EXPECT_GE(r.score, 5 * 100);
+}
+
+TEST_F(AutoplayFiles, SameSeedSamePlay) {
+    const std::string file = Level("score.txt", 0, 6, "100/200/300000");
+    PlayOptions options;
+    options.policy = Policy::Random;
+    options.seed = 11;
+    const PlayResult a = PlayLevel(file, options);
+    const PlayResult b = PlayLevel(file, options);
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.endState, b.endState);
+    // Other seeds deal other boards and choices.
+    std::set<int> scores;
+    for (uint64_t seed = 20; seed < 24; ++seed) {
+        options.seed = seed;
+        scores.insert(PlayLevel(file, options).score);
+    }
+    EXPECT_GT(scores.size(), 1u);
+}
+
+TEST_F(AutoplayFiles, CapsAPlayThatRunsTooLong) {
+    const std::string file = Level("long.txt", 0, 50, "100/200/300000");
+    PlayOptions options;
+    options.maxMoves = 2;
+    const PlayResult r = PlayLevel(file, options);
+    EXPECT_TRUE(r.capped);
+    EXPECT_EQ(r.capReason, "move limit");
+    EXPECT_EQ(r.moves, 2);
+    EXPECT_EQ(r.endState, "Playing");
+}
+
+TEST_F(AutoplayFiles, JsonLinesPerLevelAndTotal) {
+    const std::string a = Level("a.txt", 0, 3, "10/20/100000");
+    const std::string b = Level("b.txt", 0, 2, "90000/95000/100000");
+    ASSERT_EQ(Cli({"--plays", "2", "--seed", "4", "--json", a, b}), 0) << err_.str();
+    const std::vector<Json> lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["file"].AsString(), a);
+    EXPECT_EQ(lines[0]["plays"].AsInt(), 2);
+    EXPECT_EQ(lines[0]["wins"].AsInt(), 2);
+    EXPECT_EQ(lines[0]["winRate"].AsDouble(), 1.0);
+    EXPECT_EQ(lines[0]["meanMoves"].AsDouble(), 3.0);
+    EXPECT_GE(lines[0]["meanStars"].AsDouble(), 1.0);
+    EXPECT_GT(lines[0]["meanScore"].AsDouble(), 0.0);
+    EXPECT_GT(lines[0]["movesPerSecond"].AsDouble(), 0.0);
+    EXPECT_EQ(lines[0]["policy"].AsString(), "greedy");
+    EXPECT_EQ(lines[0]["seed"].AsInt(), 4);
+    EXPECT_EQ(lines[1]["wins"].AsInt(), 0);
+    EXPECT_EQ(lines[1]["meanMoves"].AsDouble(), 2.0);
+    EXPECT_TRUE(lines[2]["total"].AsBool());
+    EXPECT_EQ(lines[2]["plays"].AsInt(), 4);
+    EXPECT_EQ(lines[2]["wins"].AsInt(), 2);
+    EXPECT_EQ(lines[2]["winRate"].AsDouble(), 0.5);
+    EXPECT_EQ(lines[2]["meanMoves"].AsDouble(), 2.5);
+}
+
+TEST_F(AutoplayFiles, TextLineAndBadFile) {
+    const std::string good = Level("good.txt", 0, 2, "10/20/100000");
+    const std::string bad = Write("bad.txt", "MODE 0\nSIZE 5/5\nLIMIT zero\n");
+    EXPECT_EQ(Cli({"--plays", "1", "--policy", "random", bad, good}), 1);
+    EXPECT_NE(err_.str().find(bad + ":3: error: "), std::string::npos) << err_.str();
+    EXPECT_EQ(out_.str().find(bad), std::string::npos);
+    EXPECT_NE(out_.str().find(good + ": 1 play, win rate 100.0%, mean stars "), std::string::npos)
+        << out_.str();
+    EXPECT_NE(out_.str().find("mean moves 2.0,"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("(random, seed 1)"), std::string::npos) << out_.str();
+
+    EXPECT_EQ(Cli({"--plays", "1", (dir_ / "missing.txt").string()}), 1);
+    EXPECT_NE(err_.str().find("missing.txt:0: error: no such file"), std::string::npos);
+}
+
+TEST_F(AutoplayFiles, WrongUsage) {
+    const std::string file = Level("u.txt", 0, 2, "10/20/30");
+    const std::vector<std::pair<cli::Args, std::string>> cases = {
+        {{}, "no level files"},
+        {{"--plays", "0", file}, "--plays"},
+        {{"--plays", "many", file}, "--plays"},
+        {{"--plays"}, "--plays needs a value"},
+        {{"--seed", "-1", file}, "--seed"},
+        {{"--policy", "smart", file}, "unknown policy 'smart'"},
+        {{"--level", "0", file}, "--level"},
+        {{"--fps", "1000", file}, "--fps"},
+        {{"--fast", file}, "unknown option '--fast'"},
+    };
+    for (const auto& [args, says] : cases) {
+        EXPECT_EQ(Cli(args), 2) << says;
+        EXPECT_NE(err_.str().find(says), std::string::npos) << err_.str();
+        EXPECT_TRUE(out_.str().empty());
+    }
+    EXPECT_EQ(Cli({"--help"}), 0);
+    EXPECT_NE(out_.str().find("greedy"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bloom::autoplay
