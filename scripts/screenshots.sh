@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the game for the docs: runs build/bin/bloomchain under Xvfb on a level
 # that holds every kind of cell (holes, one- and two-layer blocks, cages, one- and
-# two-layer solid blocks, a permanent blocker, spreading blocks) and on level 1 with its
-# tutorial, and writes docs/screenshots/*.png.
+# two-layer solid blocks, a permanent blocker, spreading blocks) and on level 1, and writes
+# docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
 #
@@ -133,7 +133,7 @@ sleep 0.25
 shot resolving
 stop
 
-run tutorial --level 1
+run level1 --level 1
 sleep 2
-shot tutorial
+shot level1
 stop

@@ -357,5 +357,22 @@ TEST_F(UiPainterTest, WorldSpaceImagesLandWhereTheLayoutPutsThem) {
     EXPECT_EQ(V(0, 0).a, static_cast<uint8_t>(image.EffectiveColor().a * 255 + 0.5f));
 }
 
+TEST_F(PainterTest, TexturedLinesUseThePictureAsABrushWithRoundEnds) {
+    engine::GameObject& g = world.CreateObject("Line");
+    auto& line = g.AddComponent<engine::LineRenderer>();
+    line.positions = {{0, 0, 0}, {4, 0, 0}};
+    line.startWidth = line.endWidth = 1;
+    line.sprite = "a";  // uv 0..0.25 across, 0..0.5 down
+    PaintWorld();
+    // One body quad, then a 10 px square dab of the whole picture at each end.
+    ASSERT_EQ(list.vertices().size(), 3u * 4);
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(V(0, c).u, 0.125f) << c;
+    EXPECT_FLOAT_EQ(V(0, 0).v, 0.0f);
+    EXPECT_FLOAT_EQ(V(0, 2).v, 0.5f);
+    EXPECT_FLOAT_EQ(V(2, 0).x, 140 - 5);
+    EXPECT_FLOAT_EQ(V(2, 2).x, 140 + 5);
+    EXPECT_FLOAT_EQ(V(2, 2).u, 0.25f);
+}
+
 }  // namespace
 }  // namespace bloom::sdl

@@ -218,16 +218,24 @@ void ScenePainter::PaintLine(const engine::LineRenderer& l, const View& view, Pa
         float wb = l.WidthAt(t1) * view.pixelsPerUnit * 0.5f;
         Color ca = l.ColorAt(t0), cb = l.ColorAt(t1);
         const Vec2 corners[4] = {a + nrm * wa, b + nrm * wb, b - nrm * wb, a - nrm * wa};
-        // A texture runs along the line: u from start to end, v across.
-        const Vec2 uvs[4] = {UvAt(tex.uv, t0, 0), UvAt(tex.uv, t1, 0), UvAt(tex.uv, t1, 1),
-                             UvAt(tex.uv, t0, 1)};
+        // A picture is a brush: its middle column is the profile across the line, so a
+        // soft dot gives a soft line of even strength however long the segment.
+        const float mid = (tex.uv.u0 + tex.uv.u1) * 0.5f;
+        const Vec2 uvs[4] = {
+            {mid, tex.uv.v0}, {mid, tex.uv.v0}, {mid, tex.uv.v1}, {mid, tex.uv.v1}};
         const Color colors[4] = {ca, cb, cb, ca};
         out.Quad(tex.texture, corners, uvs, colors);
     }
-    if (!region) {
-        for (int i = 0; i < n; ++i) {
-            float t = float(i) / (n - 1);
-            Cap(out, blank, pts[i], l.WidthAt(t) * view.pixelsPerUnit * 0.5f, l.ColorAt(t));
+    // Round ends at every point, so segments meet without notches: the brush itself, or a
+    // disc of plain colour.
+    for (int i = 0; i < n; ++i) {
+        const float t = float(i) / (n - 1);
+        const float r = l.WidthAt(t) * view.pixelsPerUnit * 0.5f;
+        if (region) {
+            const engine::Rect dab{pts[i].x - r, pts[i].y - r, 2 * r, 2 * r};
+            out.Rect(tex.texture, dab, tex.uv, l.ColorAt(t));
+        } else {
+            Cap(out, blank, pts[i], r, l.ColorAt(t));
         }
     }
     ++counts.lines;
