@@ -133,7 +133,9 @@ void PrintLine(std::ostream& out, const std::string& label, const autoplay::Leve
          << s.MeanMoves() << ", mean score " << std::setprecision(0) << s.MeanScore() << ", "
          << s.MovesPerSecond() << " moves/s";
     if (s.capped > 0) line << ", " << s.capped << " capped";
-    if (s.refusedChains > 0) line << ", " << s.refusedChains << " chains refused";
+    if (s.refusedChains > 0)
+        line << ", " << s.refusedChains << (s.refusedChains == 1 ? " chain" : " chains")
+             << " refused";
     line << " (" << autoplay::ToString(policy) << ", seed " << seed << ")";
     out << line.str() << "\n";
 }
@@ -216,7 +218,8 @@ int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
         autoplay::LevelSummary s;
         try {
             s = autoplay::PlayMany(file, plays, options);
-        } catch (const SessionError& e) {
+        } catch (const std::exception& e) {
+            // The level loaded but could not be played (it never reached Playing, say).
             fail(LoadError{file, 0, e.what()});
             continue;
         }
