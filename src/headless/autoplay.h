@@ -114,7 +114,7 @@ int ForEachChainFrom(const Board& board, Cell start, int maxNodes,
                      const std::function<bool(const Chain&)>& visit);
 
 /// Pieces the greedy search visits at most from one start cell.
-inline constexpr int kGreedyNodesPerStart = 4000;
+inline constexpr int kGreedyNodesPerStart = 1000;
 
 /// The chain of the highest ChainValue (the first such in the search order: start cells
 /// row by row from the top left), or an empty chain when the board has none.

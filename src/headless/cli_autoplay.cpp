@@ -55,7 +55,7 @@ constexpr std::string_view kAutoplayUsage =
     "          neighbours of its colour (diagonals too) to a random length of 3 to 10,\n"
     "          backing up when stuck, shorter if the walk finds no longer chain\n"
     "  greedy  the chain of the highest value, searched depth first from every cell\n"
-    "          (at most 4000 pieces visited per start cell), the first found on ties:\n"
+    "          (at most 1000 pieces visited per start cell), the first found on ties:\n"
     "            10 per piece\n"
     "          + 10 per piece in the lines its striped pieces fire from the last cell\n"
     "            (a row per horizontal, a column per vertical; two or more: row and\n"
