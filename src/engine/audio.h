@@ -8,7 +8,7 @@
 namespace engine {
 
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
     virtual void PlayOneShot(const std::string& clip, float volume = 1) = 0;
     virtual void PlayMusic(const std::string& clip, bool loop) = 0;
@@ -20,7 +20,7 @@ public:
 
 /// Plays nothing; remembers what was asked, for tests and the scenario runner.
 class NullAudio : public AudioOutput {
-public:
+  public:
     struct Played {
         std::string clip;
         float volume;

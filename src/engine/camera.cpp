@@ -5,8 +5,12 @@
 namespace engine {
 
 // Cameras keep themselves in a per-world list: the main camera is asked for every frame.
-void Camera::Awake() { world().Registry<Camera>().push_back(this); }
-Camera::~Camera() { std::erase(world().Registry<Camera>(), this); }
+void Camera::Awake() {
+    world().Registry<Camera>().push_back(this);
+}
+Camera::~Camera() {
+    std::erase(world().Registry<Camera>(), this);
+}
 
 Camera* Camera::main(const World& world) {
     for (Camera* c : world.Registry<Camera>())

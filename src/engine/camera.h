@@ -8,7 +8,7 @@
 namespace engine {
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5;
     Color backgroundColor{0.53f, 0.78f, 0.55f, 1};
     int depth = 0;
@@ -24,7 +24,7 @@ public:
 
     ~Camera() override;
 
-protected:
+  protected:
     void Awake() override;
 };
 

@@ -16,7 +16,9 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 }
 constexpr int64_t kEpochOffsetDays = 719162;  // 0001-01-01 to 1970-01-01
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 }  // namespace
 
 int LocalDateTime::DayOfYear() const {
@@ -53,8 +55,8 @@ LocalDateTime LocalDateTime::FromSeconds(int64_t seconds) {
 
 std::string LocalDateTime::ToIso() const {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
-                  minute, second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute,
+                  second);
     return buf;
 }
 

@@ -41,7 +41,7 @@ struct DialogRecord {
 };
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual LocalDateTime Now() const = 0;
     virtual bool IsOnline() const = 0;
@@ -61,7 +61,7 @@ public:
 
 /// A device whose clock, network and answers the test sets; it records what it was asked.
 class FakeDevice : public Device {
-public:
+  public:
     LocalDateTime Now() const override { return now; }
     bool IsOnline() const override { return online; }
     void ScheduleNotification(const Notification& n) override { notifications.push_back(n); }

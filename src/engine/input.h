@@ -12,7 +12,7 @@ namespace engine {
 enum class Key { Back, Space, W, L, U, LeftControl, Count };
 
 class Input {
-public:
+  public:
     // Back ends (SDL, the scenario runner, tests) queue events between frames.
     void QueuePointerDown(Vec2 pos) { queue_.push_back({Ev::Down, pos, {}}); }
     void QueuePointerMove(Vec2 pos) { queue_.push_back({Ev::Move, pos, {}}); }
@@ -30,7 +30,7 @@ public:
     bool GetKeyDown(Key k) const { return keysDown_[Index(k)]; }
     bool GetKeyUp(Key k) const { return keysUp_[Index(k)]; }
 
-private:
+  private:
     enum class Ev { Down, Move, Up, KeyDown, KeyUp };
     struct Event {
         Ev type;

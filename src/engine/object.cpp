@@ -86,7 +86,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (active != self.activeInHierarchy_) self.SetActiveInHierarchy(active);
 }
 
-int Transform::childCount() const { return static_cast<int>(owner_->children_.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(owner_->children_.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -229,12 +231,18 @@ uint64_t Component::StartCoroutine(Routine routine, std::string name_) {
     return world().scheduler().Start(this, std::move(routine), std::move(name_));
 }
 
-void Component::StopCoroutine(uint64_t id) { world().scheduler().Stop(id); }
+void Component::StopCoroutine(uint64_t id) {
+    world().scheduler().Stop(id);
+}
 void Component::StopCoroutine(std::string_view name_) {
     world().scheduler().StopNamed(this, name_);
 }
-void Component::StopAllCoroutines() { world().scheduler().StopAll(this); }
-bool Component::IsRunning(uint64_t id) const { return world().scheduler().IsRunning(id); }
+void Component::StopAllCoroutines() {
+    world().scheduler().StopAll(this);
+}
+bool Component::IsRunning(uint64_t id) const {
+    return world().scheduler().IsRunning(id);
+}
 
 void Component::Bind(std::string name_, Operation op) {
     for (auto& [n, o] : operations_)

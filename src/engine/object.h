@@ -23,13 +23,13 @@ class Ref;
 
 /// Base of everything that can be destroyed: owns the lifetime token that `Ref` watches.
 class Object {
-public:
+  public:
     Object() : token_(std::make_shared<char>(0)) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-private:
+  private:
     template <class T>
     friend class Ref;
     std::shared_ptr<char> token_;
@@ -39,7 +39,7 @@ private:
 /// (at the end of the frame in which Destroy was called), never dangles.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {
@@ -64,14 +64,14 @@ public:
         token_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> token_;
 };
 
 /// Position, scale and rotation (degrees about the viewing axis) relative to the parent.
 class Transform {
-public:
+  public:
     Vec3 localPosition{};
     Vec3 localScale{1, 1, 1};
     float localRotation = 0;  // degrees, counter-clockwise about z
@@ -97,14 +97,14 @@ public:
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
 
-private:
+  private:
     friend class GameObject;
     GameObject* owner_ = nullptr;
 };
 
 /// A named node of the scene tree. Owned by its parent (scene roots by the world).
 class GameObject final : public Object {
-public:
+  public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -158,7 +158,7 @@ public:
     /// Path of names from the scene root, e.g. "CanvasGlobal/MenuPause/Image".
     std::string Path() const;
 
-private:
+  private:
     friend class Transform;
     friend class World;
     friend class Component;
@@ -178,7 +178,7 @@ private:
 
 /// Behaviour attached to an object. Hooks run in the frame order documented in World.
 class Component : public Object {
-public:
+  public:
     using Args = std::vector<std::string>;
     using Operation = std::function<void(const Args&)>;
 
@@ -215,7 +215,7 @@ public:
     bool HasOperation(std::string_view name) const;
     bool Invoke(std::string_view name, const Args& args = {});
 
-protected:
+  protected:
     // The base versions of the per-frame hooks note that they are not overridden, so the
     // world stops calling them: a frame costs only what the components really do.
     virtual void Awake() {}
@@ -227,7 +227,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     // The world's per-frame lists a component sits in, and its slot in each.

@@ -42,8 +42,12 @@ unsigned Layers::GetMask(std::initializer_list<std::string_view> names) {
     return mask;
 }
 
-void Collider2D::OnEnable() { world().physics().Add(this); }
-void Collider2D::OnDisable() { world().physics().Remove(this); }
+void Collider2D::OnEnable() {
+    world().physics().Add(this);
+}
+void Collider2D::OnDisable() {
+    world().physics().Remove(this);
+}
 
 Vec2 Collider2D::ToLocal(Vec2 worldPoint) const {
     Vec3 local = transform().InverseTransformPoint({worldPoint.x, worldPoint.y, 0});
@@ -86,8 +90,12 @@ void Rigidbody2D::Simulate(float dt) {
     if (angularVelocity != 0) t.SetRotation(t.rotation() + angularVelocity * dt);
 }
 
-void Rigidbody2D::OnEnable() { world().physics().Add(this); }
-void Rigidbody2D::OnDisable() { world().physics().Remove(this); }
+void Rigidbody2D::OnEnable() {
+    world().physics().Add(this);
+}
+void Rigidbody2D::OnDisable() {
+    world().physics().Remove(this);
+}
 
 Collider2D* Physics2D::OverlapPoint(Vec2 worldPoint, unsigned layerMask) const {
     Collider2D* best = nullptr;

@@ -27,26 +27,26 @@ struct Layers {
 };
 
 class Collider2D : public Component {
-public:
+  public:
     Vec2 offset{};
     bool isTrigger = false;
     /// Whether the world point lies inside (scale and rotation of the object included).
     virtual bool OverlapPoint(Vec2 worldPoint) const = 0;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     Vec2 ToLocal(Vec2 worldPoint) const;
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size{1, 1};
     bool OverlapPoint(Vec2 worldPoint) const override;
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius = 0.5f;
     bool OverlapPoint(Vec2 worldPoint) const override;
 };
@@ -54,7 +54,7 @@ public:
 enum class ForceMode2D { Force, Impulse };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     Vec2 velocity{};
     float angularVelocity = 0;  // degrees per second
     float mass = 1;
@@ -67,16 +67,16 @@ public:
     void AddRelativeForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
     void Simulate(float dt);
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     Vec2 pendingForce_{};
 };
 
 class Physics2D {
-public:
+  public:
     static constexpr Vec2 gravity{0, -9.81f};
 
     /// The collider at a world point on the given layers: the one nearest the viewer
@@ -92,7 +92,7 @@ public:
     void Remove(Rigidbody2D* b) { std::erase(bodies_, b); }
     size_t colliderCount() const { return colliders_.size(); }
 
-private:
+  private:
     std::vector<Collider2D*> colliders_;
     std::vector<Rigidbody2D*> bodies_;
 };

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
     uint64_t seed() const { return seed_; }
@@ -26,7 +26,7 @@ public:
     Vec2 insideUnitCircle();
     Vec3 insideUnitSphere();
 
-private:
+  private:
     uint64_t s_[4]{};
     uint64_t seed_ = 1;
 };

@@ -17,13 +17,13 @@ class GameObject;
 
 /// What the renderer needs to know of a picture: its file and its size in world units.
 struct SpriteInfo {
-    std::string file;     // relative to the sprites folder, e.g. "piece_0.png"
-    Vec2 size{1, 1};      // world units at scale 1
+    std::string file;  // relative to the sprites folder, e.g. "piece_0.png"
+    Vec2 size{1, 1};   // world units at scale 1
     int pixelWidth = 0, pixelHeight = 0;
 };
 
 class Resources {
-public:
+  public:
     using Factory = std::function<GameObject&(World&)>;
 
     /// Text assets: an explicit text set for a path wins; otherwise `<dir>/<path>.txt` in
@@ -48,7 +48,7 @@ public:
     const SpriteInfo* FindSprite(const std::string& name) const;
     const std::map<std::string, SpriteInfo>& sprites() const { return sprites_; }
 
-private:
+  private:
     std::vector<std::string> textFolders_;
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::string> files_;

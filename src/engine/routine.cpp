@@ -24,7 +24,9 @@ void SetWait(Routine::Handle h, WaitKind kind, double amount, std::function<bool
 }
 }  // namespace detail
 
-Scheduler::~Scheduler() { StopEverything(); }
+Scheduler::~Scheduler() {
+    StopEverything();
+}
 
 uint64_t Scheduler::Start(Component* owner, Routine routine, std::string name) {
     if (!routine.valid()) return 0;
@@ -137,8 +139,7 @@ bool Scheduler::Ready(const RoutineState& s, Phase phase) const {
         case WaitKind::FixedStep:
             return phase == Phase::FixedStep && c.fixedStepCount > s.setFixed;
         case WaitKind::EndOfFrame:
-            return phase == Phase::EndOfFrame &&
-                   (c.frameCount > s.setFrame || !s.setInEndOfFrame);
+            return phase == Phase::EndOfFrame && (c.frameCount > s.setFrame || !s.setInEndOfFrame);
         case WaitKind::None:
         case WaitKind::Child:
             return false;
@@ -165,9 +166,9 @@ void Scheduler::Compact() {
 }
 
 std::vector<RoutineInfo> Scheduler::Running() const {
-    static const char* kWaitNames[] = {"nothing",       "next frame",     "seconds",
-                                       "real seconds",  "next fixed step", "end of frame",
-                                       "a condition",   "a child routine"};
+    static const char* kWaitNames[] = {"nothing",      "next frame",      "seconds",
+                                       "real seconds", "next fixed step", "end of frame",
+                                       "a condition",  "a child routine"};
     std::vector<RoutineInfo> out;
     for (auto& s : states_) {
         if (s->done || s->stopped) continue;

@@ -59,7 +59,7 @@ struct RoutineState {
 };
 
 class [[nodiscard]] Routine {
-public:
+  public:
     struct promise_type {
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;
@@ -69,8 +69,7 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(
-                std::coroutine_handle<promise_type> h) noexcept {
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
                 auto& p = h.promise();
                 if (p.continuation) return p.continuation;
                 if (p.state) p.state->done = true;
@@ -112,7 +111,7 @@ public:
     }
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -175,7 +174,7 @@ struct RoutineInfo {
 
 /// Runs the routines of one world. Phases are driven by World::Step.
 class Scheduler {
-public:
+  public:
     explicit Scheduler(const Clock& clock) : clock_(clock) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -195,7 +194,7 @@ public:
     bool inEndOfFrame() const { return inEndOfFrame_; }
     const Clock& clock() const { return clock_; }
 
-private:
+  private:
     void Run(RoutineState& s);
     void Finish(RoutineState& s);
     void Compact();

@@ -9,12 +9,12 @@
 namespace engine {
 
 class SpriteRenderer : public Component {
-public:
-    std::string sprite;        // sprite name (resources), empty draws nothing
+  public:
+    std::string sprite;  // sprite name (resources), empty draws nothing
     Color color = Color::White();
-    int sortingLayer = 0;      // higher layers are drawn on top
-    int sortingOrder = 0;      // within a layer, higher is drawn on top
-    Vec2 size{0, 0};           // world size; zero takes the sprite's own size
+    int sortingLayer = 0;  // higher layers are drawn on top
+    int sortingOrder = 0;  // within a layer, higher is drawn on top
+    Vec2 size{0, 0};       // world size; zero takes the sprite's own size
     bool flipX = false, flipY = false;
 };
 

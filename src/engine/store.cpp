@@ -13,21 +13,33 @@ T Read(const std::map<std::string, StoreValue, std::less<>>& m, const std::strin
 }
 }  // namespace
 
-int MemoryStore::GetInt(const std::string& key, int def) const { return Read(values_, key, def); }
+int MemoryStore::GetInt(const std::string& key, int def) const {
+    return Read(values_, key, def);
+}
 float MemoryStore::GetFloat(const std::string& key, float def) const {
     return Read(values_, key, def);
 }
 std::string MemoryStore::GetString(const std::string& key, const std::string& def) const {
     return Read(values_, key, def);
 }
-void MemoryStore::SetInt(const std::string& key, int value) { values_[key] = value; }
-void MemoryStore::SetFloat(const std::string& key, float value) { values_[key] = value; }
+void MemoryStore::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+}
+void MemoryStore::SetFloat(const std::string& key, float value) {
+    values_[key] = value;
+}
 void MemoryStore::SetString(const std::string& key, const std::string& value) {
     values_[key] = value;
 }
-bool MemoryStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
-void MemoryStore::DeleteKey(const std::string& key) { values_.erase(key); }
-void MemoryStore::DeleteAll() { values_.clear(); }
+bool MemoryStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+void MemoryStore::DeleteKey(const std::string& key) {
+    values_.erase(key);
+}
+void MemoryStore::DeleteAll() {
+    values_.clear();
+}
 std::vector<StoreEntry> MemoryStore::All() const {
     std::vector<StoreEntry> out;
     out.reserve(values_.size());

@@ -19,7 +19,7 @@ struct StoreEntry {
 };
 
 class Store {
-public:
+  public:
     virtual ~Store() = default;
     virtual int GetInt(const std::string& key, int def = 0) const = 0;
     virtual float GetFloat(const std::string& key, float def = 0) const = 0;
@@ -38,7 +38,7 @@ public:
 
 /// A store in memory: the base of the SQLite store and what tests use directly.
 class MemoryStore : public Store {
-public:
+  public:
     int GetInt(const std::string& key, int def = 0) const override;
     float GetFloat(const std::string& key, float def = 0) const override;
     std::string GetString(const std::string& key, const std::string& def = {}) const override;
@@ -51,7 +51,7 @@ public:
     void Flush() override {}
     std::vector<StoreEntry> All() const override;
 
-protected:
+  protected:
     std::map<std::string, StoreValue, std::less<>> values_;
 };
 

@@ -13,7 +13,9 @@ World::World(uint64_t seed)
     root_->activeInHierarchy_ = true;
 }
 
-World::~World() { Clear(); }
+World::~World() {
+    Clear();
+}
 
 void World::Clear() {
     scheduler_.StopEverything();
@@ -252,7 +254,9 @@ GameObject* World::FindImpl(std::string_view nameOrPath, bool includeInactive) c
     return nullptr;
 }
 
-GameObject* World::Find(std::string_view nameOrPath) const { return FindImpl(nameOrPath, false); }
+GameObject* World::Find(std::string_view nameOrPath) const {
+    return FindImpl(nameOrPath, false);
+}
 
 GameObject* World::FindIncludingInactive(std::string_view nameOrPath) const {
     return FindImpl(nameOrPath, true);
@@ -305,7 +309,8 @@ void World::Step(float dt) {
     const float frameDelta = c.deltaTime;
     int steps = 0;
     constexpr int kMaxFixedSteps = 8;
-    while (c.fixedAccumulator + Clock::kEpsilon >= Clock::fixedDeltaTime && steps < kMaxFixedSteps) {
+    while (c.fixedAccumulator + Clock::kEpsilon >= Clock::fixedDeltaTime &&
+           steps < kMaxFixedSteps) {
         c.fixedAccumulator -= Clock::fixedDeltaTime;
         c.fixedTime += Clock::fixedDeltaTime;
         ++c.fixedStepCount;

@@ -16,8 +16,8 @@ struct Command {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"levels", "levels [--json] FILE...",
-         "check level files and print what each one sets", Levels},
+        {"levels", "levels [--json] FILE...", "check level files and print what each one sets",
+         Levels},
         {"run", "run [--json] [--store FILE] SCENARIO",
          "play a scripted session headless and print the dumps it asks for", Run},
         {"autoplay", "autoplay [--plays N] [--seed S] [--policy NAME] [--json] FILE...",
@@ -56,8 +56,7 @@ int Main(const Args& args, std::ostream& out, std::ostream& err) {
     for (const Command& c : Commands()) {
         if (c.name == first) return c.run(Args(args.begin() + 1, args.end()), out, err);
     }
-    err << "bloomchain-cli: error: unknown command '" << first
-        << "' (see bloomchain-cli --help)\n";
+    err << "bloomchain-cli: error: unknown command '" << first << "' (see bloomchain-cli --help)\n";
     return 2;
 }
 

@@ -9,8 +9,8 @@
 //
 // VALUE is JSON when it reads as JSON (numbers, true, false, null, "text", [..], {..}) and
 // plain text otherwise, so enumeration names need no quotes: `state == Playing`.
-// Numbers compare numerically, as printed in the dump, and texts as text; `<`, `<=`, `>`, `>=` need two numbers or
-// two texts; `==` between values of different kinds is false.
+// Numbers compare numerically, as printed in the dump, and texts as text; `<`, `<=`, `>`, `>=` need
+// two numbers or two texts; `==` between values of different kinds is false.
 
 #include <optional>
 #include <string>

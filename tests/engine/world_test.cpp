@@ -13,11 +13,11 @@ struct Log {
 };
 
 class Recorder : public Component {
-public:
+  public:
     explicit Recorder(Log& log) : log_(log) {}
     Log& log_;
 
-protected:
+  protected:
     void Awake() override { log_("Awake"); }
     void OnEnable() override { log_("OnEnable"); }
     void Start() override { log_("Start"); }
@@ -57,15 +57,15 @@ TEST(World, PhasesRunInFrameOrder) {
     log.lines.clear();
     auto& host = obj.AddComponent<Host>();
     world.Step(0.02f);  // frame 1: exactly one fixed step
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Start", "FixedUpdate", "Update", "LateUpdate"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"Start", "FixedUpdate", "Update", "LateUpdate"}));
     log.lines.clear();
     (void)host.StartCoroutine(Waits(log));
     world.Step(0.02f);
     world.Step(0.02f);
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{"FixedUpdate", "Update", "frame routine", "LateUpdate",
-                                        "FixedUpdate", "fixed routine", "Update", "LateUpdate",
-                                        "end-of-frame routine"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "FixedUpdate", "Update", "frame routine", "LateUpdate", "FixedUpdate",
+                             "fixed routine", "Update", "LateUpdate", "end-of-frame routine"}));
     log.lines.clear();
     world.Destroy(&obj);
     EXPECT_TRUE(log.lines.empty());
@@ -86,7 +86,7 @@ TEST(World, StartRunsTheFrameAfterCreation) {
 
     // Created during a frame's Update: no Start and no Update until the next frame.
     class Spawner : public Component {
-    public:
+      public:
         Log* log = nullptr;
         bool spawned = false;
         void Update() override {
@@ -174,8 +174,7 @@ TEST(World, RoutinesEndWithTheirOwner) {
     std::vector<Case> cases = {
         {"object destroyed", [](World& w, GameObject& o, Host&) { w.Destroy(&o); }},
         {"object deactivated", [](World&, GameObject& o, Host&) { o.SetActive(false); }},
-        {"parent deactivated",
-         [](World&, GameObject& o, Host&) { o.parent()->SetActive(false); }},
+        {"parent deactivated", [](World&, GameObject& o, Host&) { o.parent()->SetActive(false); }},
         {"component destroyed", [](World& w, GameObject&, Host& h) { w.Destroy(&h); }},
         {"stopped by name", [](World&, GameObject&, Host& h) { h.StopCoroutine("count"); }},
         {"stopped all", [](World&, GameObject&, Host& h) { h.StopAllCoroutines(); }},
