@@ -46,6 +46,9 @@ engine::Routine Item::FallingCor(Square& cell, bool animate) {
     float speed = 10;
     const float distance = engine::Distance(start, cell.transform().position());
     if (distance <= 0.5f) {
+        // Too short to animate; it still ends on its cell, since a fall it took over from
+        // stopped moving the sprite.
+        transform().SetPosition(RestPosition(cell));
         falling = false;
         co_return;
     }
