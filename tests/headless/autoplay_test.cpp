@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -296,22 +298,8 @@ TEST(GreedyChoice, EndsAStripedChainOnTheFullerLine) {
 
 // ---- whole plays -------------------------------------------------------------------------
 
-class AutoplayFiles : public testing::Test {
+class AutoplayFiles : public testing_support::TempDirTest {
   protected:
-    void SetUp() override {
-        std::random_device seed;
-        dir_ = fs::temp_directory_path() / ("bloom_autoplay_" + std::to_string(seed()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string Write(const std::string& name, const std::string& text) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
     // A 5x5 level of one goal and limit.
     std::string Level(const std::string& name, int mode, int moves, const std::string& stars,
                       const std::string& lastRow = "10 10 10 10 10") {
@@ -338,7 +326,6 @@ class AutoplayFiles : public testing::Test {
         return lines;
     }
 
-    fs::path dir_;
     std::ostringstream out_;
     std::ostringstream err_;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,25 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliRunTest : public testing::Test {
+class CliRunTest : public testing_support::TempDirTest {
   protected:
-    void SetUp() override {
-        std::random_device seed;
-        dir_ = fs::temp_directory_path() / ("bloom_cli_run_" + std::to_string(seed()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const fs::path path = dir_ / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-
     int Run(cli::Args args) {
         out_.str("");
         err_.str("");
@@ -46,7 +31,6 @@ class CliRunTest : public testing::Test {
         return lines;
     }
 
-    fs::path dir_;
     std::ostringstream out_;
     std::ostringstream err_;
 };
