@@ -46,8 +46,8 @@ class Board {
     }
 
     /// Draws a chain of six along the bottom row and steps until the board is still.
-    /// Returns the frames it took.
-    int Move() {
+    /// Returns the frames it took. Kept out of line so a profiler can count a move.
+    [[gnu::noinline]] int Move() {
         for (int col = 0; col < 6; ++col) {
             bloom::Item* p = lm->GetSquare(col, 8)->item.get();
             p->SetColor(0);

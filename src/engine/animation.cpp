@@ -85,9 +85,11 @@ void Animator::AddClip(AnimationClip clip) {
     for (auto& c : clips_)
         if (c.name == clip.name) {
             c = std::move(clip);
+            SetHookActive(Hook::Update, true);
             return;
         }
     clips_.push_back(std::move(clip));
+    SetHookActive(Hook::Update, true);  // a pending trigger may have found its clip
 }
 
 const AnimationClip* Animator::FindClip(std::string_view n) const {
@@ -115,6 +117,7 @@ bool Animator::Play(std::string_view n) {
     playing_ = true;
     fresh_ = true;
     ++playSerial_;
+    SetHookActive(Hook::Update, true);
     ApplyPose(*clip, 0);
     return true;
 }
@@ -125,7 +128,9 @@ void Animator::Stop() {
 }
 
 void Animator::SetTrigger(std::string_view n) {
-    if (!GetTrigger(n)) triggers_.emplace_back(n);
+    if (GetTrigger(n)) return;
+    triggers_.emplace_back(n);
+    SetHookActive(Hook::Update, true);
 }
 
 void Animator::ResetTrigger(std::string_view n) {
@@ -143,7 +148,9 @@ void Animator::SetBool(std::string_view n, bool value) {
         bools_.emplace(std::string(n), value);
     else
         it->second = value;
-    if (old != value) changedBools_.emplace_back(n);
+    if (old == value) return;
+    changedBools_.emplace_back(n);
+    SetHookActive(Hook::Update, true);
 }
 
 bool Animator::GetBool(std::string_view n) const {
@@ -158,7 +165,9 @@ void Animator::SetInteger(std::string_view n, int value) {
         ints_.emplace(std::string(n), value);
     else
         it->second = value;
-    if (old != value) changedInts_.emplace_back(n);
+    if (old == value) return;
+    changedInts_.emplace_back(n);
+    SetHookActive(Hook::Update, true);
 }
 
 int Animator::GetInteger(std::string_view n) const {
@@ -168,6 +177,7 @@ int Animator::GetInteger(std::string_view n) const {
 
 void Animator::OnTrigger(std::string trigger, std::string clip) {
     triggerClips_[std::move(trigger)] = std::move(clip);
+    SetHookActive(Hook::Update, true);
 }
 
 void Animator::OnBool(std::string n, bool value, std::string clip) {
@@ -205,6 +215,9 @@ void Animator::Update() {
     ConsumeParameters();
     float dt = unscaledTime ? world().clock().unscaledDeltaTime : world().clock().deltaTime;
     Advance(dt * std::max(speed, 0.0f));
+    // Nothing playing and nothing pending: sleep until Play or a parameter wakes us.
+    if (!playing_ && triggers_.empty() && changedBools_.empty() && changedInts_.empty())
+        SetHookActive(Hook::Update, false);
 }
 
 void Animator::ConsumeParameters() {

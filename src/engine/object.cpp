@@ -173,6 +173,7 @@ void GameObject::SetActiveInHierarchy(bool active) {
             world_->scheduler().StopAll(c);
         }
         if (activeInHierarchy_ != active) return;  // a hook changed it again
+        world_->Relist(c);
     }
     for (size_t i = 0; i < children_.size(); ++i) {
         GameObject* child = children_[i].get();
@@ -217,12 +218,20 @@ Component::~Component() = default;
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    world().Relist(this);
     if (!owner_->activeInHierarchy() || destroyed_) return;
     if (!awoken_) return;
     if (enabled)
         world().DeliverEnable(this);
     else
         world().DeliverDisable(this);
+}
+
+void Component::SetHookActive(Hook hook, bool active) {
+    const unsigned bit = 1u << static_cast<int>(hook);
+    if (active == !(sleepingHooks_ & bit)) return;
+    sleepingHooks_ = active ? sleepingHooks_ & ~bit : sleepingHooks_ | bit;
+    if (owner_) world().Relist(this, static_cast<int>(hook));
 }
 
 uint64_t Component::StartCoroutine(Routine routine, std::string name_) {

@@ -200,6 +200,14 @@ class Component : public Object {
         return owner_->GetComponent<T>();
     }
 
+    /// The per-frame hooks a component may put to sleep while it has nothing to do.
+    enum class Hook { FixedUpdate = 1, Update = 2, LateUpdate = 3 };
+    /// A sleeping hook is not called (the component leaves that phase's list); waking it
+    /// puts the component back in creation order. Woken during its own phase, it still
+    /// runs this frame when it comes later in creation order than the component running.
+    void SetHookActive(Hook hook, bool active);
+    bool hookActive(Hook hook) const { return !(sleepingHooks_ & (1u << static_cast<int>(hook))); }
+
     // Routines: owned by this component; they end when it is destroyed or its object is
     // deactivated. Starting one runs it at once up to its first wait.
     uint64_t StartCoroutine(Routine routine, std::string name = {});
@@ -233,11 +241,17 @@ class Component : public Object {
     // The world's per-frame lists a component sits in, and its slot in each.
     static constexpr int kStartList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3;
     static constexpr int kHookLists = 4;
+    // Where a component is in each list: out, in the list proper, or joining it (merged in
+    // creation order at the end of the frame).
+    static constexpr uint8_t kOut = 0, kListed = 1, kJoining = 2;
     GameObject* owner_ = nullptr;
     std::vector<std::pair<std::string, Operation>> operations_;
     uint64_t createdFrame_ = 0;
+    uint64_t order_ = 0;  // creation order, the order hooks run in
     size_t slots_[kHookLists] = {};
+    uint8_t where_[kHookLists] = {};
     unsigned unusedHooks_ = 0;
+    unsigned sleepingHooks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

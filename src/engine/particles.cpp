@@ -32,6 +32,7 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::PlaySelf() {
     playing_ = true;
+    SetHookActive(Hook::Update, true);
     autoPlayed_ = true;  // an explicit Play counts as the start
     cycleTime_ = 0;
     emitAccumulator_ = 0;
@@ -50,7 +51,10 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Update() {
-    if (!playing_ && particles_.empty()) return;  // most pooled effects sit idle
+    if (!playing_ && particles_.empty()) {
+        SetHookActive(Hook::Update, false);  // most pooled effects sit idle: wake on Play or Emit
+        return;
+    }
     const Clock& c = world().clock();
     Simulate(unscaledTime ? c.unscaledDeltaTime : c.deltaTime);
 }
@@ -75,6 +79,7 @@ void ParticleSystem::EmitOne() {
     p.rotation = rng.Range(startRotationMin, startRotationMax);
     p.angularVelocity = rng.Range(angularVelocityMin, angularVelocityMax);
     particles_.push_back(p);
+    SetHookActive(Hook::Update, true);
 }
 
 void ParticleSystem::Simulate(float dt) {

@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace engine {
 
@@ -25,6 +26,8 @@ void World::Clear() {
     root_->children_.clear();
     root_->components_.clear();
     for (auto& list : lists_) list.clear();
+    for (auto& list : joining_) list.clear();
+    ++clears_;
     pendingAwake_.clear();
     destroyQueue_.clear();
 }
@@ -75,10 +78,8 @@ GameObject* World::Instantiate(const std::string& path, Vec3 position, GameObjec
 
 void World::Register(Component* c) {
     c->createdFrame_ = clock_.frameCount;
-    for (int l = 0; l < Component::kHookLists; ++l) {
-        c->slots_[l] = lists_[l].size();
-        lists_[l].push_back(c);
-    }
+    c->order_ = ++nextOrder_;
+    Relist(c);
     if (building_ > 0) {
         pendingAwake_.push_back(c);
     } else if (c->owner_->activeInHierarchy()) {
@@ -178,26 +179,62 @@ void World::ProcessDestroys() {
 }
 
 void World::Unlist(Component* c) {
-    for (int l = 0; l < Component::kHookLists; ++l) {
-        auto& list = lists_[l];
-        if (c->slots_[l] < list.size() && list[c->slots_[l]] == c) {
-            list[c->slots_[l]] = nullptr;
-            listDirty_[l] = true;
-        }
+    Relist(c);  // destroyed: out of every list
+}
+
+bool World::Wants(const Component* c, int l) {
+    if (c->destroyed_ || !c->enabled_ || !c->owner_->activeInHierarchy()) return false;
+    if (l == Component::kStartList) return !c->started_;
+    return c->started_ && !((c->unusedHooks_ | c->sleepingHooks_) & (1u << l));
+}
+
+void World::Relist(Component* c) {
+    for (int l = 0; l < Component::kHookLists; ++l) Relist(c, l);
+}
+
+void World::Relist(Component* c, int l) {
+    const bool want = Wants(c, l);
+    uint8_t& where = c->where_[l];
+    if (want == (where != Component::kOut)) return;
+    auto& join = joining_[l];
+    auto byOrder = [](const Component* a, uint64_t o) { return a->order_ < o; };
+    ++joinEdits_[l];
+    if (want) {
+        join.insert(std::lower_bound(join.begin(), join.end(), c->order_, byOrder), c);
+        where = Component::kJoining;
+    } else if (where == Component::kListed) {
+        lists_[l][c->slots_[l]] = nullptr;
+        listDirty_[l] = true;
+        where = Component::kOut;
+    } else {
+        auto it = std::lower_bound(join.begin(), join.end(), c->order_, byOrder);
+        assert(it != join.end() && *it == c);
+        join.erase(it);
+        where = Component::kOut;
     }
 }
 
 void World::CompactLists() {
     for (int l = 0; l < Component::kHookLists; ++l) {
-        if (!listDirty_[l]) continue;
         auto& list = lists_[l];
-        size_t w = 0;
+        auto& join = joining_[l];
+        if (!listDirty_[l] && join.empty()) continue;
+        // Merge the listed and the joining components, both in creation order.
+        merged_.clear();
+        merged_.reserve(list.size() + join.size());
+        size_t j = 0;
         for (Component* c : list) {
             if (!c) continue;
-            c->slots_[l] = w;
-            list[w++] = c;
+            while (j < join.size() && join[j]->order_ < c->order_) merged_.push_back(join[j++]);
+            merged_.push_back(c);
         }
-        list.resize(w);
+        while (j < join.size()) merged_.push_back(join[j++]);
+        for (size_t k = 0; k < merged_.size(); ++k) {
+            merged_[k]->slots_[l] = k;
+            merged_[k]->where_[l] = Component::kListed;
+        }
+        list.swap(merged_);
+        join.clear();
         listDirty_[l] = false;
     }
 }
@@ -206,22 +243,53 @@ size_t World::componentCount() const {
     size_t n = 0;
     for (auto& list : lists_)
         for (Component* c : list) n += c ? 1 : 0;
+    for (auto& list : joining_) n += list.size();
     return n;
+}
+
+template <class Visit>
+void World::ForEachListed(int l, Visit visit) {
+    auto& list = lists_[l];
+    auto& join = joining_[l];
+    const uint64_t clears = clears_;
+    // The listed and the joining components merged by creation order. Hooks may take
+    // components out (null slots, or out of `join`) or put them in `join`: one that joins
+    // behind the cursor waits for the next frame, as a listed one would.
+    size_t i = 0, j = 0;
+    uint64_t last = 0, edits = joinEdits_[l];
+    for (;;) {
+        while (i < list.size() && !list[i]) ++i;
+        if (joinEdits_[l] != edits) {  // a hook changed `join`: find the cursor again
+            edits = joinEdits_[l];
+            j = static_cast<size_t>(
+                std::upper_bound(join.begin(), join.end(), last,
+                                 [](uint64_t o, const Component* c) { return o < c->order_; }) -
+                join.begin());
+        }
+        Component* next = i < list.size() ? list[i] : nullptr;
+        Component* joiner = j < join.size() ? join[j] : nullptr;
+        if (next && (!joiner || next->order_ < joiner->order_)) {
+            ++i;
+        } else if (joiner) {
+            next = joiner;
+            ++j;
+        } else {
+            break;
+        }
+        last = next->order_;
+        visit(next);
+        if (clears_ != clears) return;
+    }
 }
 
 template <class Hook>
 void World::RunHook(int l, Hook hook) {
-    auto& list = lists_[l];
-    // Index loop: hooks may add components (appended, not called until started).
-    for (size_t i = 0; i < list.size(); ++i) {
-        Component* comp = list[i];
-        if (!comp || !comp->started_ || !comp->isActiveAndEnabled()) continue;
+    const uint64_t clears = clears_;
+    ForEachListed(l, [&](Component* comp) {
+        if (!comp->started_ || !comp->isActiveAndEnabled()) return;
         hook(comp);
-        if (list[i] == comp && (comp->unusedHooks_ & (1u << l))) {
-            list[i] = nullptr;
-            listDirty_[l] = true;
-        }
-    }
+        if (clears_ == clears && (comp->unusedHooks_ & (1u << l))) Relist(comp, l);
+    });
 }
 
 GameObject* World::FindImpl(std::string_view nameOrPath, bool includeInactive) const {
@@ -293,16 +361,13 @@ void World::Step(float dt) {
     c.time += c.deltaTime;
 
     // 1. Start of components created in earlier frames; they then leave the start list.
-    auto& pending = lists_[Component::kStartList];
-    for (size_t i = 0; i < pending.size(); ++i) {
-        Component* comp = pending[i];
-        if (!comp || comp->started_ || comp->createdFrame_ >= c.frameCount) continue;
-        if (!comp->awoken_ || !comp->isActiveAndEnabled()) continue;
+    ForEachListed(Component::kStartList, [&](Component* comp) {
+        if (comp->started_ || comp->createdFrame_ >= c.frameCount) return;
+        if (!comp->awoken_ || !comp->isActiveAndEnabled()) return;
         comp->started_ = true;
-        pending[i] = nullptr;
-        listDirty_[Component::kStartList] = true;
+        Relist(comp);  // out of the start list, into the others
         comp->Start();
-    }
+    });
 
     // 2. Fixed steps.
     c.fixedAccumulator += c.deltaTime;

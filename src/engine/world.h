@@ -135,9 +135,15 @@ class World {
     void TearDown(GameObject& object);
     void ProcessDestroys();
     void Unlist(Component* c);
+    /// Puts `c` in or out of each per-frame list by whether that phase may call it.
+    void Relist(Component* c);
+    void Relist(Component* c, int list);
+    static bool Wants(const Component* c, int list);
     void CompactLists();
     template <class Hook>
     void RunHook(int list, Hook hook);
+    template <class Visit>
+    void ForEachListed(int list, Visit visit);
     GameObject* FindImpl(std::string_view nameOrPath, bool includeInactive) const;
 
     Clock clock_;
@@ -150,11 +156,18 @@ class World {
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<GameObject> root_;
-    // Per-frame lists in creation order (start pending, fixed, update, late); null slots
-    // are left by destroyed components and by hooks found not overridden, and compacted
-    // at the end of the frame.
+    // Per-frame lists in creation order (start pending, fixed, update, late) of the
+    // components each phase may call: active, enabled, started, hook overridden and awake.
+    // Null slots are left by those that leave; those that (re)join wait, in creation
+    // order, in `joining_` (a phase visits both, merged) until the lists are compacted at
+    // the end of the frame.
     std::vector<Component*> lists_[Component::kHookLists];
+    std::vector<Component*> joining_[Component::kHookLists];
+    std::vector<Component*> merged_;  // scratch for compaction
     bool listDirty_[Component::kHookLists] = {};
+    uint64_t joinEdits_[Component::kHookLists] = {};
+    uint64_t nextOrder_ = 0;
+    uint64_t clears_ = 0;  // bumped by Clear, so a phase stops when a hook cleared the world
     std::vector<Component*> pendingAwake_;
     int building_ = 0;
     struct PendingDestroy {
