@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the game for the docs: runs build/bin/bloomchain under Xvfb on a level
 # that holds every kind of cell (holes, one- and two-layer blocks, cages, one- and
-# two-layer solid blocks, a permanent blocker, spreading blocks) and on level 1, and writes
+# two-layer solid blocks, a permanent blocker, spreading blocks), on level 1, with the
+# pause and level-complete popups, and on a tall (9:19.5) and a 3:4 screen, and writes
 # docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
@@ -27,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 720x1100x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1100x2400x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_number=""
 for _ in $(seq 1 150); do
@@ -74,9 +75,9 @@ stop() {
     wait "$game_pid" || true
     game_pid=""
 }
-shot() {  # shot NAME: the window, kept small (256 colours)
+shot() {  # shot NAME [SCALE]: the window, kept small (256 colours, scaled to SCALE %)
     import -window "$wid" "$work/raw.png"
-    convert "$work/raw.png" -colors 256 "PNG8:$out/$1.png"
+    convert "$work/raw.png" -resize "${2:-100}%" -colors 256 "PNG8:$out/$1.png"
     echo "screenshots: docs/screenshots/$1.png"
 }
 
@@ -136,4 +137,25 @@ stop
 run level1 --level 1
 sleep 2
 shot level1
+xdotool key --window "$wid" Escape
+sleep 1
+shot popup_pause
+stop
+
+# The win key plays the end-of-level bonus, then the level-complete popup opens.
+run complete --level 1
+sleep 2
+xdotool key --window "$wid" w
+sleep 25
+shot popup_complete
+stop
+
+run tall --level 3 --window 1080x2340
+sleep 2
+shot tall 50
+stop
+
+run wide --level 5 --window 768x1024
+sleep 2
+shot wide 70
 stop

@@ -1,5 +1,6 @@
 #include "content/game_content.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "profile/init_script.h"
+#include "rules/counter.h"
 #include "rules/rules_scene.h"
 
 namespace bloom {
@@ -156,6 +158,25 @@ void RegisterBoardTemplates(World& world) {
 
 // --- the scene ---------------------------------------------------------------------
 
+/// The level's backdrop: follows the main camera and covers its view whatever the zoom
+/// and the screen's shape (cropping the picture rather than stretching it).
+class Backdrop : public engine::Component {
+  protected:
+    void LateUpdate() override {
+        engine::Camera* camera = engine::Camera::main(world());
+        auto* sprite = GetComponent<engine::SpriteRenderer>();
+        const engine::SpriteInfo* info =
+            sprite ? world().resources().FindSprite(sprite->sprite) : nullptr;
+        if (!camera || !info || info->size.x <= 0 || info->size.y <= 0) return;
+        const float height = 2 * camera->orthographicSize;
+        const float width = height * camera->aspect();
+        const float k = std::max(width / info->size.x, height / info->size.y);
+        sprite->size = {info->size.x * k, info->size.y * k};
+        const engine::Vec3 at = camera->transform().position();
+        transform().SetPosition({at.x, at.y, 50});
+    }
+};
+
 GameObject& MakeCanvas(World& w, const char* name, GameObject* parent, int order) {
     GameObject& c = w.CreateObject(name, parent);
     c.layer = engine::Layers::UI;
@@ -165,29 +186,70 @@ GameObject& MakeCanvas(World& w, const char* name, GameObject* parent, int order
     return c;
 }
 
+const Color kInk{0.42f, 0.24f, 0.1f, 1};         // body text on the cream card
+const Color kButtonRim{0.1f, 0.35f, 0.12f, 1};   // labels on the green buttons
+const Color kRibbonRim{0.45f, 0.08f, 0.08f, 1};  // titles on the red ribbon
+
+engine::Text& AddLabel(GameObject& obj, int size, const char* text, Color rim) {
+    auto& t = obj.AddComponent<engine::Text>();
+    t.text = text;
+    t.fontSize = size;
+    t.raycastTarget = false;
+    t.outline = rim.a > 0;
+    t.outlineColor = rim;
+    t.outlineWidth = 3;
+    return t;
+}
+
+// Body text on a card: wraps inside its width.
+GameObject& MakeBody(World& w, GameObject& parent, const char* name, const char* text,
+                     engine::Vec2 size, engine::Vec2 at, int fontSize = 46) {
+    GameObject& obj = w.CreateObject(name, &parent);
+    AddRect(obj, size, at);
+    AddLabel(obj, fontSize, text, Color{0, 0, 0, 0}).color = kInk;
+    return obj;
+}
+
 GameObject& MakeButton(World& w, GameObject& parent, const char* name, GameObject& target,
                        const char* operation, engine::Vec2 at, const char* label) {
     GameObject& b = w.CreateObject(name, &parent);
-    AddRect(b, {360, 120}, at);
+    AddRect(b, {400, 150}, at);
     b.AddComponent<engine::Image>().sprite = "button";
     auto& button = b.AddComponent<engine::Button>();
     button.onClickOperation = operation;
     button.onClickTarget = &target;
     GameObject& text = w.CreateObject("Text", &b);
-    auto& t = text.AddComponent<engine::Text>();
-    t.text = label;
-    t.raycastTarget = false;
+    AddRect(text, {360, 110}, {0, 6});
+    AddLabel(text, 58, label, kButtonRim).color = Color::White();
     return b;
 }
 
-// A popup: an inactive panel with its card "Image" and its buttons.
-GameObject& MakePopup(World& w, GameObject& canvas, const char* name) {
+// A popup: an inactive layer that dims the screen, with its card "Image" in the middle
+// and a ribbon "Banner" across the card's top edge holding the title.
+GameObject& MakePopup(World& w, GameObject& canvas, const char* name, float height,
+                      const char* title) {
     GameObject& popup = w.CreateObject(name, &canvas);
     popup.AddComponent<engine::RectTransform>().Stretch();
     popup.AddComponent<Popup>();
+    GameObject& dim = w.CreateObject("Dim", &popup);
+    dim.AddComponent<engine::RectTransform>().Stretch();
+    auto& shade = dim.AddComponent<engine::Image>();
+    shade.color = Color{0.05f, 0.1f, 0.05f, 0.55f};
+    shade.raycastTarget = false;
+
     GameObject& card = w.CreateObject("Image", &popup);
-    AddRect(card, {900, 1100});
-    card.AddComponent<engine::Image>().sprite = "panel";
+    AddRect(card, {860, height});
+    // Clear, yet it still takes the pointer over the card as the picture did.
+    card.AddComponent<engine::Image>().color = Color{1, 1, 1, 0};
+    AddPanelFrame(w, card, 60);
+    GameObject& banner = w.CreateObject("Banner", &card);
+    auto& rect = AddRect(banner, {760, 220}, {0, -30});
+    rect.anchorMin = rect.anchorMax = {0.5f, 1};
+    banner.AddComponent<engine::Image>().sprite = "banner";
+    banner.GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject& text = w.CreateObject("Title", &banner);
+    AddRect(text, {560, 100}, {0, 14});
+    AddLabel(text, 64, title, kRibbonRim).color = Color::White();
     popup.SetActive(false);
     return popup;
 }
@@ -196,27 +258,58 @@ GameObject& CardOf(GameObject& popup) {
     return popup.transform().Find("Image")->gameObject();
 }
 
+// A title written by a label rule ("Level" shows the chosen level) in place of a fixed one.
+void TitleFromCounter(GameObject& popup, const char* counter) {
+    engine::Transform* title = CardOf(popup).transform().Find("Banner/Title");
+    if (!title) return;
+    title->gameObject().name = counter;
+    title->gameObject().AddComponent<Counter_>();
+}
+
 void BuildPopups(World& w, GameObject& global, LevelManager& level) {
-    GameObject& menuPlay = MakePopup(w, global, "MenuPlay");
-    MakeButton(w, CardOf(menuPlay), "Play", menuPlay, "Play", {0, -400}, "Play");
+    GameObject& menuPlay = MakePopup(w, global, "MenuPlay", 820, "");
+    TitleFromCounter(menuPlay, "Level");
+    MakeBody(w, CardOf(menuPlay), "TargetDescription1", "", {700, 260}, {0, 60}, 50)
+        .AddComponent<Counter_>();
+    MakeButton(w, CardOf(menuPlay), "Play", menuPlay, "Play", {0, -250}, "Play");
 
-    GameObject& pause = MakePopup(w, global, "MenuPause");
-    GameObject& levelNum = w.CreateObject("LevelNum", &CardOf(pause));
-    AddRect(levelNum, {700, 100}, {0, 400});
-    level.levelNum = &levelNum.AddComponent<engine::Text>();
-    MakeButton(w, CardOf(pause), "Play", pause, "Play", {0, -150}, "Play");
-    MakeButton(w, CardOf(pause), "BackToMap", pause, "BackToMap", {0, -350}, "Map");
+    GameObject& pause = MakePopup(w, global, "MenuPause", 820, "Paused");
+    GameObject& levelNum = MakeBody(w, CardOf(pause), "LevelNum", "", {700, 100}, {0, 150}, 56);
+    level.levelNum = levelNum.GetComponent<engine::Text>();
+    MakeButton(w, CardOf(pause), "Play", pause, "Play", {0, -40}, "Continue");
+    MakeButton(w, CardOf(pause), "BackToMap", pause, "BackToMap", {0, -230}, "Map");
 
-    GameObject& failed = MakePopup(w, global, "MenuFailed");
-    MakeButton(w, CardOf(failed), "Again", failed, "Again", {0, -150}, "Again");
-    MakeButton(w, CardOf(failed), "Play", failed, "Play", {0, -350}, "Map");
+    // The keep-playing offer joins this card above its buttons (rules scene).
+    GameObject& failed = MakePopup(w, global, "MenuFailed", 900, "Level failed");
+    MakeButton(w, CardOf(failed), "Again", failed, "Again", {0, -130}, "Retry");
+    MakeButton(w, CardOf(failed), "Play", failed, "Play", {0, -310}, "Map");
 
-    GameObject& complete = MakePopup(w, global, "MenuComplete");
-    MakeButton(w, CardOf(complete), "Next", complete, "CloseMenu", {0, -350}, "Next");
+    GameObject& complete = MakePopup(w, global, "MenuComplete", 820, "Well done!");
+    MakeBody(w, CardOf(complete), "ScoreCaption", "Score", {600, 70}, {0, 150});
+    MakeBody(w, CardOf(complete), "Score", "", {600, 110}, {0, 60}, 90).AddComponent<Counter_>();
+    MakeButton(w, CardOf(complete), "Next", complete, "CloseMenu", {0, -250}, "Next");
 
-    MakePopup(w, global, "LiveShop");
-    GameObject& tutorial = MakePopup(w, global, "Tutorial");
-    MakeButton(w, CardOf(tutorial), "Play", tutorial, "PlayTutorial", {0, -400}, "Play");
+    GameObject& shop = MakePopup(w, global, "LiveShop", 700, "No lives");
+    GameObject& heart = w.CreateObject("Life", &CardOf(shop));
+    AddRect(heart, {150, 150}, {0, 90});
+    heart.AddComponent<engine::Image>().sprite = "icon_life";
+    MakeBody(w, CardOf(shop), "Info", "A new life grows back soon.", {660, 160}, {0, -110});
+    GameObject& close = w.CreateObject("Close", &CardOf(shop));
+    auto& closeRect = AddRect(close, {110, 110}, {-20, -20});
+    closeRect.anchorMin = closeRect.anchorMax = closeRect.pivot = {1, 1};
+    close.AddComponent<engine::Image>().sprite = "icon_close";
+    auto& closeButton = close.AddComponent<engine::Button>();
+    closeButton.onClickOperation = "CloseMenu";
+    closeButton.onClickTarget = &shop;
+
+    GameObject& tutorial = MakePopup(w, global, "Tutorial", 820, "How to play");
+    GameObject& hand = w.CreateObject("Hand", &CardOf(tutorial));
+    AddRect(hand, {150, 150}, {0, 150});
+    hand.AddComponent<engine::Image>().sprite = "hint_hand";
+    MakeBody(w, CardOf(tutorial), "Info",
+             "Drag across three or more pieces of one colour, diagonals too.", {680, 200},
+             {0, -30});
+    MakeButton(w, CardOf(tutorial), "Play", tutorial, "PlayTutorial", {0, -260}, "Play");
 }
 
 }  // namespace
@@ -250,9 +343,15 @@ GameObject& BuildGameScene(World& world) {
         field.transform().localScale = {kBoardScale, kBoardScale, 1};
 
         GameObject& level = w.CreateObject("Level");
+        GameObject& backdrop = w.CreateObject("Backdrop", &level);
+        AddSprite(backdrop, "background_level", 0).sortingLayer = -1;
+        backdrop.AddComponent<Backdrop>();
         GameObject& levelCanvas = MakeCanvas(w, "Canvas", &level, 0);
-        GameObject& prePlay = MakePopup(w, levelCanvas, "PrePlay");
-        (void)prePlay;
+        // Shown while the level is prepared; it closes itself when it has opened.
+        GameObject& prePlay = MakePopup(w, levelCanvas, "PrePlay", 620, "");
+        TitleFromCounter(prePlay, "Level");
+        MakeBody(w, CardOf(prePlay), "TargetDescription1", "", {700, 240}, {0, -40}, 50)
+            .AddComponent<Counter_>();
 
         GameObject& map = w.CreateObject("LevelsMap");
         (void)map;

@@ -1,5 +1,8 @@
 #include "rules/rules_scene.h"
 
+#include <array>
+#include <string>
+
 #include "engine/particles.h"
 #include "engine/ui.h"
 #include "level/level_manager.h"
@@ -22,6 +25,19 @@ constexpr float kWorldTextScale = 0.01f;  // canvas units to world units on floa
 constexpr float kIconSize = 150;
 constexpr int kKeepPlayingCost = 12;
 
+// The top panel: a strip along the top edge, short enough to stay clear of a 9-row board
+// on a 3:4 screen (the tightest fit), with the limit on the left, the score bar in the
+// middle and the goals on the right.
+constexpr float kPanelHeight = 224;
+constexpr float kPanelMargin = 8;
+constexpr float kLimitWidth = 200;
+constexpr float kGoalsWidth = 290;
+constexpr float kBarHeight = 40;
+constexpr float kStarSize = 76;
+
+const Color kInk{0.42f, 0.24f, 0.1f, 1};       // captions on the cream panel
+const Color kOutline{0.36f, 0.18f, 0.05f, 1};  // white labels' rim
+
 /// Hides its object a while after it was shown (the no-moves notice).
 class AutoHide : public engine::Component {
   public:
@@ -37,11 +53,60 @@ class AutoHide : public engine::Component {
     }
 };
 
+/// Shrinks its object evenly until its rectangle fits its parent's: the goal strip grows
+/// with the number of goals and the panel narrows on tall screens.
+class FitInParent : public engine::Component {
+  protected:
+    void LateUpdate() override {
+        auto* own = GetComponent<engine::RectTransform>();
+        engine::GameObject* parent = gameObject().parent();
+        auto* room = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
+        if (!own || !room) return;
+        const Vec2 need = own->size(), have = room->size();
+        float k = 1;
+        if (need.x > have.x && need.x > 0) k = have.x / need.x;
+        if (need.y * k > have.y && need.y > 0) k = have.y / need.y;
+        transform().localScale = {k, k, 1};
+    }
+};
+
+/// The caption over the limit: "TIME" or "MOVES".
+class MovesLabel : public engine::Component {
+  protected:
+    void OnEnable() override {
+        const LevelManager* lm = LevelManager::THIS;
+        auto* text = GetComponent<engine::Text>();
+        if (lm && text) text->text = lm->limitType == LIMIT::TIME ? "TIME" : "MOVES";
+    }
+};
+
+/// The limit's picture: [0] for moves, [1] for time.
+class MovesTime : public engine::Component {
+  public:
+    std::array<std::string, 2> sprites{"icon_moves", "icon_time"};
+
+  protected:
+    void OnEnable() override { StartCoroutine(Show(), "Show"); }
+
+  private:
+    engine::Routine Show() {
+        co_await engine::NextFrame();  // the level's limit is read by then
+        const LevelManager* lm = LevelManager::THIS;
+        if (auto* image = GetComponent<engine::Image>(); image && lm)
+            image->sprite = sprites[lm->limitType == LIMIT::TIME ? 1 : 0];
+    }
+};
+
 engine::RectTransform& AddRect(GameObject& obj, Vec2 size, Vec2 at = {}) {
     auto& r = obj.AddComponent<engine::RectTransform>();
     r.sizeDelta = size;
     r.anchoredPosition = at;
     return r;
+}
+
+// Anchors and pivot at one point of the parent: (0, 1) is its top-left corner.
+void Pin(engine::RectTransform& r, Vec2 anchor) {
+    r.anchorMin = r.anchorMax = r.pivot = anchor;
 }
 
 GameObject& MakeImage(World& w, GameObject& parent, const char* name, const char* sprite, Vec2 size,
@@ -51,6 +116,7 @@ GameObject& MakeImage(World& w, GameObject& parent, const char* name, const char
     auto& image = obj.AddComponent<engine::Image>();
     image.sprite = sprite;
     image.raycastTarget = false;
+    image.preserveAspect = true;
     return obj;
 }
 
@@ -59,7 +125,8 @@ engine::Text& AddText(GameObject& obj, int size, const char* text = "") {
     t.text = text;
     t.fontSize = size;
     t.outline = true;
-    t.outlineColor = Color{0.3f, 0.15f, 0.05f, 1};
+    t.outlineColor = kOutline;
+    t.outlineWidth = 3;
     t.raycastTarget = false;
     return t;
 }
@@ -74,19 +141,24 @@ GameObject& MakeCounter(World& w, GameObject& parent, const char* name, Vec2 siz
     return obj;
 }
 
+// The goal icon's parts, shared by the in-level holders and the strip's template: a soft
+// disc behind the picture, the count under it and the tick in the count's place.
+void AddGoalParts(World& w, GameObject& icon, const char* sprite, const char* label) {
+    GameObject& back = MakeImage(w, icon, "InGameBoard", "button_round", {124, 124}, {0, 14});
+    back.GetComponent<engine::Image>()->color = Color{1, 0.92f, 0.75f, 0.55f};
+    MakeImage(w, icon, "Image", sprite, {100, 100}, {0, 14});
+    MakeCounter(w, icon, label, {220, 56}, {0, -56}, 40);
+    MakeImage(w, icon, "Check", "tick", {64, 64}, {34, -40}).SetActive(false);
+}
+
 // A goal holder of the top panel: picture, count label named for what it counts, tick.
 GameObject& MakeGoalHolder(World& w, GameObject& parent, const char* name, const char* sprite,
                            const char* label) {
     GameObject& holder = w.CreateObject(name, &parent);
     AddRect(holder, {kIconSize, kIconSize});
-    GameObject& image = MakeImage(w, holder, "Image", sprite, {110, 110}, {0, 20});
-    GameObject& text = MakeCounter(w, holder, label, {200, 60}, {0, -60}, 40);
-    GameObject& check = MakeImage(w, holder, "Check", "tick", {70, 70}, {0, -55});
-    check.SetActive(false);
-    auto& gui = holder.AddComponent<TargetGUI>();
-    gui.image = image.GetComponent<engine::Image>();
-    gui.text = &text;
-    gui.check = &check;
+    AddGoalParts(w, holder, sprite, label);
+    auto& gui = holder.AddComponent<TargetGUI>();  // wires its other parts by name
+    gui.text = &holder.transform().Find(label)->gameObject();
     holder.SetActive(false);
     return holder;
 }
@@ -95,13 +167,11 @@ GameObject& MakeCollectIcon(World& w) {
     GameObject& icon = w.CreateObject("CollectGUIObj");
     icon.layer = engine::Layers::UI;
     AddRect(icon, {kIconSize, kIconSize});
-    MakeImage(w, icon, "BigBack", "panel", {180, 180}).SetActive(false);
-    MakeImage(w, icon, "InGameBoard", "button_round", {140, 140});
+    MakeImage(w, icon, "BigBack", "button_round", {150, 150}, {0, 14}).SetActive(false);
     MakeImage(w, icon, "Small", "button_round", {90, 90}).SetActive(false);
-    MakeImage(w, icon, "Image", "", {100, 100}, {0, 15});
-    MakeCounter(w, icon, "CountIngr", {200, 60}, {0, -60}, 38);
-    MakeCounter(w, icon, "CountIngrForMenu", {200, 60}, {0, -70}, 44).SetActive(false);
-    MakeImage(w, icon, "Check", "tick", {70, 70}, {0, -55}).SetActive(false);
+    AddGoalParts(w, icon, "", "CountIngr");
+    // In a dialog the amount asked for sits under the picture.
+    MakeCounter(w, icon, "CountIngrForMenu", {220, 60}, {0, -62}, 46).SetActive(false);
     icon.AddComponent<TargetGUI>();  // wires its parts by name when it wakes
     return icon;
 }
@@ -120,50 +190,91 @@ GameObject& MakeWorldLabel(World& w, const char* name, Vec2 size, int fontSize, 
     return root;
 }
 
-void BuildTopPanel(World& w, LevelManager& lm, GameObject& canvas) {
-    GameObject& panel = w.CreateObject("TopPanel", &canvas);
-    auto& rect = AddRect(panel, {1080, 330});
-    rect.anchorMin = rect.anchorMax = {0.5f, 1};
-    rect.pivot = {0.5f, 1};
-    panel.AddComponent<engine::Image>().sprite = "panel";
+// Left: the limit's picture and caption over the number left.
+void BuildLimitBox(World& w, GameObject& panel) {
+    GameObject& box = w.CreateObject("LimitBox", &panel);
+    auto& rect = AddRect(box, {kLimitWidth, kPanelHeight - 40}, {26, 0});
+    Pin(rect, {0, 0.5f});
+    GameObject& icon = MakeImage(w, box, "MovesTime", "icon_moves", {52, 52}, {-72, 58});
+    icon.AddComponent<MovesTime>();
+    GameObject& caption = w.CreateObject("MovesLabel", &box);
+    AddRect(caption, {150, 50}, {31, 58});
+    engine::Text& text = AddText(caption, 30, "MOVES");
+    text.outline = false;
+    text.color = kInk;
+    text.alignment = engine::TextAnchor::MiddleLeft;
+    caption.AddComponent<MovesLabel>();
+    MakeCounter(w, box, "Limit", {kLimitWidth, 110}, {0, -22}, 88);
+}
 
-    MakeCounter(w, panel, "Limit", {220, 100}, {-400, -80}, 64);
-    MakeCounter(w, panel, "Score", {300, 70}, {-380, -190}, 46);
+// Middle: the score bar with its star marks, the score under it.
+void BuildScoreBox(World& w, LevelManager& lm, GameObject& panel) {
+    GameObject& box = w.CreateObject("ScoreBox", &panel);
+    auto& rect = box.AddComponent<engine::RectTransform>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    const float left = 26 + kLimitWidth + 16, right = kGoalsWidth + 26;
+    rect.sizeDelta = {-(left + right), -40};
+    rect.anchoredPosition = {(left - right) / 2, 0};
 
-    GameObject& bar = w.CreateObject("ProgressBar", &panel);
-    AddRect(bar, {ProgressBarScript::kBarWidth, 44}, {100, -270});
-    MakeImage(w, bar, "Fill", "bar_fill", {ProgressBarScript::kBarWidth, 44});
-    GameObject& sliderObj =
-        MakeImage(w, bar, "Slider", "bar_back", {ProgressBarScript::kBarWidth, 44});
+    // The bar is laid out at its own width and shrunk to the room there is.
+    const float barWidth = ProgressBarScript::kBarWidth;
+    GameObject& bar = w.CreateObject("ProgressBar", &box);
+    AddRect(bar, {barWidth + kStarSize, kPanelHeight - 40});
+    bar.AddComponent<FitInParent>();
+    GameObject& back = MakeImage(w, bar, "Fill", "bar_fill", {barWidth, kBarHeight}, {0, 30});
+    back.GetComponent<engine::Image>()->preserveAspect = false;
+    GameObject& sliderObj = MakeImage(w, back, "Slider", "bar_back", {barWidth, kBarHeight});
     auto* slider = sliderObj.GetComponent<engine::Image>();
+    slider->preserveAspect = false;
     slider->type = engine::Image::Type::Filled;
     slider->fillMethod = engine::Image::FillMethod::Horizontal;
     slider->fillOrigin = 1;  // the unearned part sits at the right end
     auto& script = bar.AddComponent<ProgressBarScript>();
     script.slider = slider;
-    const float markerX[3] = {-90, 90, ProgressBarScript::kBarWidth / 2};
+    const float markerX[3] = {-90, 90, barWidth / 2};
     engine::Ref<GameObject>* marks[3] = {&lm.star1Anim, &lm.star2Anim, &lm.star3Anim};
     for (int k = 0; k < 3; ++k) {
         const std::string name = "Star" + std::to_string(k + 1);
         GameObject& marker =
-            MakeImage(w, bar, name.c_str(), "star_empty", {60, 60}, {markerX[k], 0});
+            MakeImage(w, back, name.c_str(), "star_empty", {kStarSize, kStarSize}, {markerX[k], 4});
         // The first child is the "reached" mark.
-        GameObject& reached = MakeImage(w, marker, "Reached", "star", {60, 60});
+        GameObject& reached = MakeImage(w, marker, "Reached", "star", {kStarSize, kStarSize});
         reached.SetActive(false);
         script.stars[static_cast<size_t>(k)] = &marker;
         *marks[k] = &reached;
     }
+    MakeCounter(w, bar, "Score", {barWidth, 70}, {0, -46}, 58);
+}
 
+// Right: the goal holders, one shown per level.
+void BuildGoalsBox(World& w, LevelManager& lm, GameObject& panel) {
     GameObject& goals = w.CreateObject("Goals", &panel);
-    AddRect(goals, {560, 180}, {100, -120});
+    auto& rect = AddRect(goals, {kGoalsWidth, kPanelHeight - 44}, {-26, 0});
+    Pin(rect, {1, 0.5f});
     GameObject& ingr = w.CreateObject("TargetIngr", &goals);
     AddRect(ingr, {kIconSize, kIconSize});
+    ingr.AddComponent<FitInParent>();
     ingr.SetActive(false);
     lm.ingrObject = &ingr;
     lm.blocksObject = &MakeGoalHolder(w, goals, "BlocksGoal", "block_1", "TargetBlocks");
     lm.cageTargetObject = &MakeGoalHolder(w, goals, "CagesGoal", "cage", "TargetCages");
     lm.bombTargetObject = &MakeGoalHolder(w, goals, "BombsGoal", "bomb", "TargetBombs");
     lm.scoreTargetObject = &MakeGoalHolder(w, goals, "ScoreGoal", "star", "CountStar");
+}
+
+void BuildTopPanel(World& w, LevelManager& lm, GameObject& canvas) {
+    GameObject& panel = w.CreateObject("TopPanel", &canvas);
+    auto& rect = panel.AddComponent<engine::RectTransform>();
+    rect.anchorMin = {0, 1};
+    rect.anchorMax = {1, 1};
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {-2 * kPanelMargin, kPanelHeight};
+    rect.anchoredPosition = {0, -kPanelMargin};
+    AddPanelFrame(w, panel, 34);
+    BuildLimitBox(w, panel);
+    BuildScoreBox(w, lm, panel);
+    BuildGoalsBox(w, lm, panel);
 }
 
 void BuildNotices(World& w, GameObject& canvas) {
@@ -187,16 +298,66 @@ void BuildKeepPlaying(World& w, GameObject& global) {
     engine::Transform* card = global.transform().Find("MenuFailed/Image");
     if (!card) return;
     GameObject& panel = card->parent()->gameObject();
+    GameObject& offer = w.CreateObject("KeepPlaying", &card->gameObject());
+    AddRect(offer, {700, 70}, {0, 200});
+    engine::Text& caption = AddText(offer, 46, "Keep playing?");
+    caption.outline = false;
+    caption.color = kInk;
     GameObject& button = w.CreateObject("BuyFailed", &card->gameObject());
-    AddRect(button, {420, 130}, {0, 80});
+    AddRect(button, {460, 150}, {0, 70});
     button.AddComponent<engine::Image>().sprite = "button";
     auto& b = button.AddComponent<engine::Button>();
     b.onClickOperation = "BuyFailed";
     b.onClickTarget = &panel;
-    MakeCounter(w, button, "LabelKeepPlay", {400, 120}, {}, 48);
+    MakeCounter(w, button, "LabelKeepPlay", {330, 110}, {-30, 6}, 52)
+        .GetComponent<engine::Text>()
+        ->outlineColor = Color{0.1f, 0.35f, 0.12f, 1};
+    MakeImage(w, button, "Gem", "icon_gem", {70, 70}, {165, 6});
+}
+
+// One axis of a frame slice: 0 the near edge, 1 the stretch between, 2 the far edge.
+void SliceAxis(int part, float border, float& aMin, float& aMax, float& pivot, float& size,
+               float& imgMin, float& imgMax, float& imgPivot, float& imgSize) {
+    // The picture's frame is 64 of its 512 pixels on every side.
+    constexpr float kShare = 64.0f / 512.0f;
+    constexpr float kOver = kShare / (1 - 2 * kShare);  // frame width over the inner width
+    if (part == 1) {
+        aMin = 0, aMax = 1, pivot = 0.5f, size = -2 * border;
+        imgMin = -kOver, imgMax = 1 + kOver, imgPivot = 0.5f, imgSize = 0;
+        return;
+    }
+    const float edge = part == 0 ? 0.0f : 1.0f;
+    aMin = aMax = pivot = edge, size = border;
+    imgMin = imgMax = imgPivot = edge, imgSize = border / kShare;
 }
 
 }  // namespace
+
+GameObject& AddPanelFrame(World& w, GameObject& parent, float border) {
+    // Nine clipped copies of the picture, each showing one part of it: the corners at their
+    // size, the edges stretched along themselves only.
+    GameObject& frame = w.CreateObject("Frame", &parent);
+    frame.AddComponent<engine::RectTransform>().Stretch();
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            GameObject& cell = w.CreateObject("Slice", &frame);
+            auto& clip = cell.AddComponent<engine::RectTransform>();
+            cell.AddComponent<engine::RectMask2D>();
+            GameObject& picture = w.CreateObject("Picture", &cell);
+            auto& pic = picture.AddComponent<engine::RectTransform>();
+            SliceAxis(col, border, clip.anchorMin.x, clip.anchorMax.x, clip.pivot.x,
+                      clip.sizeDelta.x, pic.anchorMin.x, pic.anchorMax.x, pic.pivot.x,
+                      pic.sizeDelta.x);
+            SliceAxis(2 - row, border, clip.anchorMin.y, clip.anchorMax.y, clip.pivot.y,
+                      clip.sizeDelta.y, pic.anchorMin.y, pic.anchorMax.y, pic.pivot.y,
+                      pic.sizeDelta.y);
+            auto& image = picture.AddComponent<engine::Image>();
+            image.sprite = "panel";
+            image.raycastTarget = false;
+        }
+    }
+    return frame;
+}
 
 void RegisterRulesTemplates(World& world) {
     engine::Resources& res = world.resources();

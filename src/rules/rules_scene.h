@@ -19,4 +19,8 @@ void RegisterRulesTemplates(engine::World& world);
 void BuildRulesScene(engine::World& world, LevelManager& level, engine::GameObject& levelCanvas,
                      engine::GameObject& global);
 
+/// Draws the "panel" picture over the whole of `parent` with its wooden frame kept
+/// `border` canvas units thick whatever the parent's size (a child "Frame").
+engine::GameObject& AddPanelFrame(engine::World& world, engine::GameObject& parent, float border);
+
 }  // namespace bloom
