@@ -255,10 +255,13 @@ void World::ForEachListed(int l, Visit visit) {
     // The listed and the joining components merged by creation order. Hooks may take
     // components out (null slots, or out of `join`) or put them in `join`: one that joins
     // behind the cursor waits for the next frame, as a listed one would.
+    // Hooks only null slots of `list` (it grows at compaction alone, or empties in Clear).
+    Component* const* const slots = list.data();
+    const size_t n = list.size();
     size_t i = 0, j = 0;
     uint64_t last = 0, edits = joinEdits_[l];
     for (;;) {
-        while (i < list.size() && !list[i]) ++i;
+        while (i < n && !slots[i]) ++i;
         if (joinEdits_[l] != edits) {  // a hook changed `join`: find the cursor again
             edits = joinEdits_[l];
             j = static_cast<size_t>(
@@ -266,7 +269,7 @@ void World::ForEachListed(int l, Visit visit) {
                                  [](uint64_t o, const Component* c) { return o < c->order_; }) -
                 join.begin());
         }
-        Component* next = i < list.size() ? list[i] : nullptr;
+        Component* next = i < n ? slots[i] : nullptr;
         Component* joiner = j < join.size() ? join[j] : nullptr;
         if (next && (!joiner || next->order_ < joiner->order_)) {
             ++i;
@@ -286,7 +289,10 @@ template <class Hook>
 void World::RunHook(int l, Hook hook) {
     const uint64_t clears = clears_;
     ForEachListed(l, [&](Component* comp) {
-        if (!comp->started_ || !comp->isActiveAndEnabled()) return;
+        // Listed means active in the hierarchy: the object is not read here (a cache miss
+        // per component on a big board); the component's own flags still are.
+        assert(!comp->started_ || !comp->enabled_ || comp->owner_->activeInHierarchy());
+        if (!comp->started_ || !comp->enabled_ || comp->destroyed_) return;
         hook(comp);
         if (clears_ == clears && (comp->unusedHooks_ & (1u << l))) Relist(comp, l);
     });

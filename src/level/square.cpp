@@ -191,6 +191,7 @@ void Square::DestroyBlock() {
     block.pop_back();
     world().Destroy(&top.gameObject(), kLayerLifeAfterHit);
     type = block.empty() || !block.back() ? SquareTypes::EMPTY : block.back()->type;
+    SetHookActive(Hook::LateUpdate, true);  // a cage may lie under the layer just gone
 }
 
 void Square::ThrowLayer(Square& top) {
@@ -209,6 +210,7 @@ void Square::ThrowLayer(Square& top) {
 
 void Square::SetCage(int cageHP_) {
     cageHP = cageHP_;
+    SetHookActive(Hook::LateUpdate, true);
 }
 
 bool Square::CheckDamage(int damage) {
@@ -216,6 +218,7 @@ bool Square::CheckDamage(int damage) {
     const int left = std::clamp(cageHP - damage, 0, cageHP);
     Burst();
     cageHP = std::max(cageHP - damage, 0);
+    SetHookActive(Hook::LateUpdate, true);
     return left == 0;
 }
 
@@ -240,8 +243,13 @@ void Square::Burst() {
 
 void Square::LateUpdate() {
     cageHPPreview = cageHP;
+    // Only cage cells show a number: the others sleep until they become one.
+    if (type != SquareTypes::WIREBLOCK) {
+        SetHookActive(Hook::LateUpdate, false);
+        return;
+    }
     // The cage layer shows the number on its label.
-    if (type != SquareTypes::WIREBLOCK || block.empty() || !block.back()) return;
+    if (block.empty() || !block.back()) return;
     if (auto* label = block.back()->gameObject().GetComponentInChildren<engine::Text>(true))
         label->text = std::to_string(cageHPPreview);
 }
