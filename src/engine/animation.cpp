@@ -12,6 +12,7 @@ namespace engine {
 // --- AnimationCurve --------------------------------------------------------------------
 
 AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> k) {
+    keys.reserve(k.size());
     for (const Keyframe& key : k) AddKey(key.time, key.value);
 }
 
@@ -302,6 +303,24 @@ void Animator::Advance(float dt) {
     }
 }
 
+Color* Animator::ColorTarget() {
+    // Looked up again only when the object's components change (or the one found is gone).
+    const size_t count = gameObject().components().size();
+    if (count != colorLookedAt_ || (colorSource_ == nullptr) != (colorOwner_.get() == nullptr)) {
+        colorLookedAt_ = count;
+        colorSource_ = nullptr;
+        colorOwner_.reset();
+        if (auto* s = GetComponent<SpriteRenderer>()) {
+            colorSource_ = &s->color;
+            colorOwner_ = s;
+        } else if (auto* g = GetComponent<Graphic>()) {
+            colorSource_ = &g->color;
+            colorOwner_ = g;
+        }
+    }
+    return colorOwner_ ? colorSource_ : nullptr;
+}
+
 void Animator::ApplyPose(const AnimationClip& clip, float t) {
     Transform& tr = transform();
     Color* color = nullptr;
@@ -336,10 +355,7 @@ void Animator::ApplyPose(const AnimationClip& clip, float t) {
             case AnimProperty::ColorA: {
                 if (!colorLooked) {
                     colorLooked = true;
-                    if (auto* s = GetComponent<SpriteRenderer>())
-                        color = &s->color;
-                    else if (auto* g = GetComponent<Graphic>())
-                        color = &g->color;
+                    color = ColorTarget();
                 }
                 if (!color) break;
                 if (prop == AnimProperty::ColorR) color->r = v;

@@ -155,6 +155,7 @@ class Animator : public Component {
         std::string clip;
     };
     void ApplyPose(const AnimationClip& clip, float t);
+    Color* ColorTarget();
     void ConsumeParameters();
     const AnimationClip* FindClip(std::string_view name) const;
 
@@ -167,7 +168,11 @@ class Animator : public Component {
     std::map<std::string, int, std::less<>> ints_;
     std::vector<std::string> changedBools_, changedInts_;
 
-    int current_ = -1;  // index into clips_
+    // The colour the clips animate: the sprite's, else the UI graphic's.
+    Ref<Component> colorOwner_;
+    Color* colorSource_ = nullptr;
+    size_t colorLookedAt_ = SIZE_MAX;  // component count when looked up
+    int current_ = -1;                 // index into clips_
     float time_ = 0;
     int loops_ = 0;
     bool playing_ = false;

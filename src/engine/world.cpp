@@ -155,18 +155,25 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::ProcessDestroys() {
-    // OnDestroy hooks may destroy more: keep going until nothing due is left.
+    // OnDestroy hooks may destroy more: keep going until nothing due is left. Delayed
+    // destroys wait here for many frames: a frame with none due allocates nothing.
+    auto isDue = [this](const PendingDestroy& d) {
+        return d.at < 0 || d.at <= clock_.time + Clock::kEpsilon;
+    };
     for (int round = 0; round < 64 && !destroyQueue_.empty(); ++round) {
+        if (std::none_of(destroyQueue_.begin(), destroyQueue_.end(), isDue)) break;
         std::vector<PendingDestroy> due;
-        std::vector<PendingDestroy> later;
-        for (auto& d : destroyQueue_) {
-            if (d.at < 0 || d.at <= clock_.time + Clock::kEpsilon)
-                due.push_back(std::move(d));
-            else
-                later.push_back(std::move(d));
+        size_t kept = 0;
+        for (size_t r = 0; r < destroyQueue_.size(); ++r) {
+            if (isDue(destroyQueue_[r])) {
+                due.push_back(std::move(destroyQueue_[r]));
+            } else {
+                if (kept != r) destroyQueue_[kept] = std::move(destroyQueue_[r]);
+                ++kept;
+            }
         }
-        destroyQueue_ = std::move(later);
-        if (due.empty()) break;
+        destroyQueue_.erase(destroyQueue_.begin() + static_cast<std::ptrdiff_t>(kept),
+                            destroyQueue_.end());
         for (auto& d : due) {
             if (GameObject* o = d.object.get()) {
                 o->destroyPending_ = true;
