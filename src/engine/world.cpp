@@ -268,6 +268,18 @@ void World::ForEachListed(int l, Visit visit) {
     size_t i = 0, j = 0;
     uint64_t last = 0, edits = joinEdits_[l];
     for (;;) {
+        if (j >= join.size() && joinEdits_[l] == edits) {
+            // Nobody joining ahead: walk the list proper until a hook changes `join`.
+            while (i < n) {
+                Component* comp = slots[i++];
+                if (!comp) continue;
+                last = comp->order_;
+                visit(comp);
+                if (clears_ != clears) return;
+                if (joinEdits_[l] != edits) break;
+            }
+            if (joinEdits_[l] == edits) return;
+        }
         while (i < n && !slots[i]) ++i;
         if (joinEdits_[l] != edits) {  // a hook changed `join`: find the cursor again
             edits = joinEdits_[l];
