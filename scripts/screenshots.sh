@@ -150,12 +150,12 @@ sleep 25
 shot popup_complete
 stop
 
-run tall --level 3 --window 1080x2340
+run tall --level 13 --window 1080x2340
 sleep 2
 shot tall 50
 stop
 
-run wide --level 5 --window 768x1024
+run wide --level 8 --window 768x1024
 sleep 2
 shot wide 70
 stop

@@ -42,8 +42,13 @@ void RegisterManifest(World& world, const std::string& assetsDir) {
         info.file = name + ".png";
         info.pixelWidth = w;
         info.pixelHeight = h;
-        info.size = {static_cast<float>(w) * kUnitsPerPixel,
-                     static_cast<float>(h) * kUnitsPerPixel};
+        // A bomb piece is drawn at half its scale, so its pictures are twice as large to
+        // fill a cell like the other pieces.
+        const bool bombPiece =
+            name.rfind("bomb_", 0) == 0 && name.size() == 6 && name[5] >= '0' && name[5] <= '9';
+        const float k = bombPiece ? 2.0f : 1.0f;
+        info.size = {static_cast<float>(w) * kUnitsPerPixel * k,
+                     static_cast<float>(h) * kUnitsPerPixel * k};
         world.resources().RegisterSprite(name, info);
     }
 }

@@ -1,5 +1,6 @@
 #include "rules/rules_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -32,6 +33,9 @@ constexpr float kPanelHeight = 224;
 constexpr float kPanelMargin = 8;
 constexpr float kLimitWidth = 200;
 constexpr float kGoalsWidth = 290;
+constexpr float kMinBarWidth = 360;
+constexpr float kInset = 26;  // from the panel's edges to its parts
+constexpr float kGap = 16;    // between the parts
 constexpr float kBarHeight = 40;
 constexpr float kStarSize = 76;
 
@@ -67,6 +71,32 @@ class FitInParent : public engine::Component {
         if (need.x > have.x && need.x > 0) k = have.x / need.x;
         if (need.y * k > have.y && need.y > 0) k = have.y / need.y;
         transform().localScale = {k, k, 1};
+    }
+};
+
+/// Shares the top panel's width between the score bar and the goals: the goal strip gets
+/// the room it needs as long as the bar keeps `minBarWidth`; what still does not fit
+/// shrinks (FitInParent).
+class TopPanelLayout : public engine::Component {
+  public:
+    engine::Ref<engine::RectTransform> scoreBox, goals, strip;
+    float left = 0;  // taken by the limit on the left, margins included
+    float margin = 0;
+    float gap = 0;
+    float minGoalsWidth = 0, minBarWidth = 0;
+
+  protected:
+    void LateUpdate() override {
+        auto* own = GetComponent<engine::RectTransform>();
+        if (!own || !scoreBox || !goals) return;
+        float need = minGoalsWidth;
+        if (strip && strip->gameObject().activeSelf()) need = std::max(need, strip->sizeDelta.x);
+        const float room = own->size().x - left - margin - gap - minBarWidth;
+        const float width = std::max(minGoalsWidth, std::min(need, room));
+        goals->sizeDelta.x = width;
+        const float right = width + margin + gap;
+        scoreBox->sizeDelta.x = -(left + right);
+        scoreBox->anchoredPosition.x = (left - right) / 2;
     }
 };
 
@@ -176,16 +206,20 @@ GameObject& MakeCollectIcon(World& w) {
     return icon;
 }
 
-// A floating label in the world: a world-space canvas scaled from canvas units.
-GameObject& MakeWorldLabel(World& w, const char* name, Vec2 size, int fontSize, int order) {
+// A floating label in the world for a piece: the piece places the root at a fixed offset
+// at scale 1 and writes into the first child, a world-space canvas scaled from canvas units.
+// `at` is where the label's centre sits in the piece's units.
+GameObject& MakePieceLabel(World& w, const char* name, Vec2 size, int fontSize, int order,
+                           Vec2 at) {
+    constexpr Vec2 kPlacedAt{1.5f, -0.8f};  // where the piece puts the root
     GameObject& root = w.CreateObject(name);
-    root.transform().localScale = {kWorldTextScale, kWorldTextScale, 1};
-    auto& canvas = root.AddComponent<engine::Canvas>();
+    GameObject& text = w.CreateObject("Text", &root);
+    text.transform().localPosition = {at.x - kPlacedAt.x, at.y - kPlacedAt.y, -0.01f};
+    text.transform().localScale = {kWorldTextScale, kWorldTextScale, 1};
+    auto& canvas = text.AddComponent<engine::Canvas>();
     canvas.renderMode = engine::Canvas::RenderMode::WorldSpace;
     canvas.sortingOrder = order;
-    AddRect(root, size);
-    GameObject& text = w.CreateObject("Text", &root);
-    text.AddComponent<engine::RectTransform>().Stretch();
+    AddRect(text, size);
     AddText(text, fontSize).color = Color::White();
     return root;
 }
@@ -193,7 +227,7 @@ GameObject& MakeWorldLabel(World& w, const char* name, Vec2 size, int fontSize, 
 // Left: the limit's picture and caption over the number left.
 void BuildLimitBox(World& w, GameObject& panel) {
     GameObject& box = w.CreateObject("LimitBox", &panel);
-    auto& rect = AddRect(box, {kLimitWidth, kPanelHeight - 40}, {26, 0});
+    auto& rect = AddRect(box, {kLimitWidth, kPanelHeight - 40}, {kInset, 0});
     Pin(rect, {0, 0.5f});
     GameObject& icon = MakeImage(w, box, "MovesTime", "icon_moves", {52, 52}, {-72, 58});
     icon.AddComponent<MovesTime>();
@@ -208,14 +242,12 @@ void BuildLimitBox(World& w, GameObject& panel) {
 }
 
 // Middle: the score bar with its star marks, the score under it.
-void BuildScoreBox(World& w, LevelManager& lm, GameObject& panel) {
+engine::RectTransform& BuildScoreBox(World& w, LevelManager& lm, GameObject& panel) {
     GameObject& box = w.CreateObject("ScoreBox", &panel);
     auto& rect = box.AddComponent<engine::RectTransform>();
     rect.anchorMin = {0, 0};
     rect.anchorMax = {1, 1};
-    const float left = 26 + kLimitWidth + 16, right = kGoalsWidth + 26;
-    rect.sizeDelta = {-(left + right), -40};
-    rect.anchoredPosition = {(left - right) / 2, 0};
+    rect.sizeDelta.y = -40;  // across: TopPanelLayout
 
     // The bar is laid out at its own width and shrunk to the room there is.
     const float barWidth = ProgressBarScript::kBarWidth;
@@ -245,12 +277,13 @@ void BuildScoreBox(World& w, LevelManager& lm, GameObject& panel) {
         *marks[k] = &reached;
     }
     MakeCounter(w, bar, "Score", {barWidth, 70}, {0, -46}, 58);
+    return rect;
 }
 
 // Right: the goal holders, one shown per level.
-void BuildGoalsBox(World& w, LevelManager& lm, GameObject& panel) {
+engine::RectTransform& BuildGoalsBox(World& w, LevelManager& lm, GameObject& panel) {
     GameObject& goals = w.CreateObject("Goals", &panel);
-    auto& rect = AddRect(goals, {kGoalsWidth, kPanelHeight - 44}, {-26, 0});
+    auto& rect = AddRect(goals, {kGoalsWidth, kPanelHeight - 44}, {-kInset, 0});
     Pin(rect, {1, 0.5f});
     GameObject& ingr = w.CreateObject("TargetIngr", &goals);
     AddRect(ingr, {kIconSize, kIconSize});
@@ -261,6 +294,7 @@ void BuildGoalsBox(World& w, LevelManager& lm, GameObject& panel) {
     lm.cageTargetObject = &MakeGoalHolder(w, goals, "CagesGoal", "cage", "TargetCages");
     lm.bombTargetObject = &MakeGoalHolder(w, goals, "BombsGoal", "bomb", "TargetBombs");
     lm.scoreTargetObject = &MakeGoalHolder(w, goals, "ScoreGoal", "star", "CountStar");
+    return rect;
 }
 
 void BuildTopPanel(World& w, LevelManager& lm, GameObject& canvas) {
@@ -273,8 +307,15 @@ void BuildTopPanel(World& w, LevelManager& lm, GameObject& canvas) {
     rect.anchoredPosition = {0, -kPanelMargin};
     AddPanelFrame(w, panel, 34);
     BuildLimitBox(w, panel);
-    BuildScoreBox(w, lm, panel);
-    BuildGoalsBox(w, lm, panel);
+    auto& layout = panel.AddComponent<TopPanelLayout>();
+    layout.scoreBox = &BuildScoreBox(w, lm, panel);
+    layout.goals = &BuildGoalsBox(w, lm, panel);
+    layout.strip = lm.ingrObject->GetComponent<engine::RectTransform>();
+    layout.left = kInset + kLimitWidth + kGap;
+    layout.margin = kInset;
+    layout.gap = kGap;
+    layout.minGoalsWidth = kGoalsWidth;
+    layout.minBarWidth = kMinBarWidth;
 }
 
 void BuildNotices(World& w, GameObject& canvas) {
@@ -372,7 +413,11 @@ void RegisterRulesTemplates(World& world) {
         return popup;
     });
     res.RegisterTemplate("Prefabs/BombTimerText", [](World& w) -> GameObject& {
-        return MakeWorldLabel(w, "BombTimerText", {90, 70}, 56, 6);
+        // On the bomb's body, below its cap and wick.
+        // The bomb piece is drawn at half scale: the label counts with twice its units.
+        GameObject& label = MakePieceLabel(w, "BombTimerText", {90, 70}, 50, 6, {0.1f, -0.24f});
+        label.transform().GetChild(0)->localScale = {2 * kWorldTextScale, 2 * kWorldTextScale, 1};
+        return label;
     });
     res.RegisterTemplate("Prefabs/Effects/WickBurning", [](World& w) -> GameObject& {
         GameObject& wick = w.CreateObject("WickBurning");
