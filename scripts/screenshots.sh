@@ -2,7 +2,7 @@
 # Screenshots of the game for the docs: runs build/bin/bloomchain under Xvfb on a level
 # that holds every kind of cell (holes, one- and two-layer blocks, cages, one- and
 # two-layer solid blocks, a permanent blocker, spreading blocks), on level 1, with the
-# pause and level-complete popups, and on a tall (9:19.5) and a 3:4 screen, and writes
+# pause, level-failed and level-complete popups, and on a tall (9:19.5) and a 3:4 screen, and writes
 # docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
@@ -148,6 +148,13 @@ sleep 2
 xdotool key --window "$wid" w
 sleep 25
 shot popup_complete
+stop
+
+# A level of three seconds: time runs out and the failure popup offers to keep playing.
+sed 's#^LIMIT .*#LIMIT 1/3#' "$work/showcase.txt" >"$work/short.txt"
+run failed --level-file "$work/short.txt"
+sleep 7
+shot popup_failed
 stop
 
 run tall --level 13 --window 1080x2340

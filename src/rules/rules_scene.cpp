@@ -31,7 +31,7 @@ constexpr int kKeepPlayingCost = 12;
 // middle and the goals on the right.
 constexpr float kPanelHeight = 224;
 constexpr float kPanelMargin = 8;
-constexpr float kLimitWidth = 200;
+constexpr float kLimitWidth = 214;
 constexpr float kGoalsWidth = 290;
 constexpr float kMinBarWidth = 360;
 constexpr float kInset = 26;  // from the panel's edges to its parts
@@ -238,7 +238,7 @@ void BuildLimitBox(World& w, GameObject& panel) {
     text.color = kInk;
     text.alignment = engine::TextAnchor::MiddleLeft;
     caption.AddComponent<MovesLabel>();
-    MakeCounter(w, box, "Limit", {kLimitWidth, 110}, {0, -22}, 88);
+    MakeCounter(w, box, "Limit", {kLimitWidth, 110}, {0, -22}, 72);
 }
 
 // Middle: the score bar with its star marks, the score under it.
