@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/effects.h"
 #include "content/ingredients.h"
 #include "content/piece_templates.h"
 #include "content/popup.h"
@@ -87,27 +88,6 @@ GameObject& MakeLayer(World& w, const char* name, const char* sprite, int order,
     return obj;
 }
 
-// An effect that bursts once and is destroyed by whoever shows it.
-GameObject& MakeBurst(World& w, const char* name, const char* sprite, Color color, int count) {
-    GameObject& obj = w.CreateObject(name);
-    auto& p = obj.AddComponent<engine::ParticleSystem>();
-    p.sprite = sprite;
-    p.burstCount = count;
-    p.duration = 0.6f;
-    p.startLifetimeMin = 0.4f;
-    p.startLifetimeMax = 0.8f;
-    p.startSpeedMin = 1.5f;
-    p.startSpeedMax = 3.5f;
-    p.startSizeMin = 0.25f;
-    p.startSizeMax = 0.45f;
-    p.endSizeFactor = 0.2f;
-    p.gravity = {0, -4};
-    p.startColor = color;
-    p.endColor = Color{color.r, color.g, color.b, 0};
-    p.sortingOrder = 6;
-    return obj;
-}
-
 void RegisterBoardTemplates(World& world) {
     engine::Resources& res = world.resources();
     res.RegisterTemplate("Prefabs/Square", [](World& w) -> GameObject& {
@@ -149,13 +129,13 @@ void RegisterBoardTemplates(World& world) {
         return MakeLayer(w, "ThrivingBlock", "thriving", 3, SquareTypes::THRIVING);
     });
     res.RegisterTemplate("Prefabs/Effects/ThrivingExplosion", [](World& w) -> GameObject& {
-        return MakeBurst(w, "ThrivingExplosion", "particle_petal", Color{0.55f, 0.2f, 0.5f}, 14);
+        return MakeBurst(w, "ThrivingExplosion", Color{0.55f, 0.2f, 0.5f}, 14);
     });
     res.RegisterTemplate("Prefabs/Effects/IceBurst", [](World& w) -> GameObject& {
-        return MakeBurst(w, "IceBurst", "particle_petal", Color{0.85f, 0.7f, 0.45f}, 10);
+        return MakeBurst(w, "IceBurst", Color{0.85f, 0.7f, 0.45f}, 10);
     });
     res.RegisterTemplate("Prefabs/Effects/ItemExpl", [](World& w) -> GameObject& {
-        GameObject& e = MakeBurst(w, "ItemExpl", "particle_petal", Color::White(), 12);
+        GameObject& e = MakeBurst(w, "ItemExpl", Color::White(), 12);
         e.GetComponent<engine::ParticleSystem>()->playOnAwake = false;
         return e;
     });

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/effects.h"
 #include "engine/engine.h"
 #include "match/chain_line.h"
 #include "match/flower.h"
@@ -29,25 +30,8 @@ void ScaleCurve(AnimationClip& clip, AnimationCurve curve) {
     clip.SetCurve(AnimProperty::LocalScaleY, std::move(curve));
 }
 
-GameObject& MakeBurst(World& w, const std::string& name, Color tint, int count) {
-    GameObject& obj = w.CreateObject(name);
-    auto& p = obj.AddComponent<engine::ParticleSystem>();
-    p.sprite = "particle_petal";
-    p.burstCount = count;
-    p.duration = 0.5f;
-    p.startLifetimeMin = 0.3f;
-    p.startLifetimeMax = 0.6f;
-    p.startSpeedMin = 1.5f;
-    p.startSpeedMax = 3.5f;
-    p.startSizeMin = 0.2f;
-    p.startSizeMax = 0.4f;
-    p.endSizeFactor = 0.2f;
-    p.gravity = {0, -4};
-    p.startColor = tint;
-    p.endColor = Color{tint.r, tint.g, tint.b, 0};
-    p.sortingOrder = 6;
-    return obj;
-}
+// Piece bursts are a little quicker and smaller than the board's explosions.
+const BurstLook kPieceBurst{"particle_petal", 0.5f, 0.3f, 0.6f, 0.2f, 0.4f};
 
 engine::SpriteRenderer& AddSprite(GameObject& obj, const std::string& sprite, int order) {
     auto& r = obj.AddComponent<engine::SpriteRenderer>();
@@ -194,12 +178,12 @@ void RegisterPieceTemplates(World& world) {
     res.RegisterTemplate("Prefabs/Effects/Stripes",
                          [](World& w) -> GameObject& { return MakeStripesBeam(w); });
     res.RegisterTemplate("Prefabs/Effects/Appearing", [](World& w) -> GameObject& {
-        return MakeBurst(w, "Appearing", Color{1, 1, 0.8f}, 10);
+        return MakeBurst(w, "Appearing", Color{1, 1, 0.8f}, 10, kPieceBurst);
     });
     for (int c = 0; c < kColours; ++c) {
         const std::string name = "ItemExpl" + std::to_string(c);
         res.RegisterTemplate("Prefabs/Effects/" + name, [name, c](World& w) -> GameObject& {
-            return MakeBurst(w, name, kTints[c], 12);
+            return MakeBurst(w, name, kTints[c], 12, kPieceBurst);
         });
     }
     res.RegisterTemplate("Prefabs/BombSelection", [](World& w) -> GameObject& {
