@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxMoveFlowers = 8;
 constexpr int kTimeFlowers = 3;
 constexpr int kSortingLayerUI = 1;
-constexpr const char* kCompleteSound = "complete_1";
+constexpr const char* kCompleteSound = "complete[1]";  // the second clip of the list
 
 void ShowCanvasChild(engine::World& w, const char* child, bool on) {
     if (engine::GameObject* canvas = w.Find("Canvas"))

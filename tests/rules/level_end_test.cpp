@@ -2,6 +2,8 @@
 // life given back and the result saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "match/flower.h"
@@ -40,6 +42,17 @@ PreWinRecord RecordPreWin(GameWorld& game) {
         90);
     out.won = lm.gameStatus() == GameState::Win;
     return out;
+}
+
+// The clip names of the shipped sound bank: an entry of a list is "name[i]".
+std::set<std::string> ShippedClips() {
+    std::set<std::string> clips;
+    std::ifstream in(std::string(BLOOM_SOURCE_DIR) + "/assets/sounds/manifest.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        clips.insert(line.substr(0, line.find('\t')));
+    }
+    return clips;
 }
 
 class LevelEndTest : public ::testing::Test {
@@ -97,6 +110,20 @@ TEST_F(LevelEndTest, WinGivesTheLifeBackShowsTheBannerAndSaves) {
     EXPECT_EQ(game.world.store().GetInt(keys::LevelStarsKey(1)), lm().stars);
     EXPECT_EQ(game.world.store().GetInt("Score1"), LevelManager::Score);
     EXPECT_EQ(lm().stars, 3);
+}
+
+TEST_F(LevelEndTest, WinPlaysTheSecondCompleteClipOfTheSoundBank) {
+    const std::set<std::string> shipped = ShippedClips();
+    ASSERT_TRUE(shipped.count("complete[1]"));
+    ASSERT_TRUE(
+        StartWithPieces(game, Level5("LIMIT 0/3\nSTARS 10/20/30\nGETSTARS 1\n"), kRowOfZeros));
+    game.audio().played.clear();
+    WinWithChain();
+    game.world.StepSeconds(0.5f);
+    std::vector<std::string> clips;
+    for (const auto& p : game.audio().played) clips.push_back(p.clip);
+    EXPECT_NE(std::find(clips.begin(), clips.end(), "complete[1]"), clips.end());
+    for (const std::string& clip : clips) EXPECT_TRUE(shipped.count(clip)) << clip;
 }
 
 TEST_F(LevelEndTest, SpecialPieceHeldByACageDoesNotKeepTheLevelFromEnding) {
