@@ -119,7 +119,10 @@ void LevelManager::ChainInputStep() {
     }
     selectedColor = -1;
     offset = 0;
-    if (destroyAnyway.size() > 2) {
+    if (dragBlocked || fallingRoutines > 0) {
+        // The list belongs to the falling routine now (a released chain, queued
+        // ingredients): releasing it again would spend a second move, dropping it would lose it.
+    } else if (destroyAnyway.size() > 2) {
         SetDragBlocked(true);
         FindMatches();
         if (limitType == LIMIT::MOVES) Limit -= 1;

@@ -141,6 +141,22 @@ TEST_F(ChainInput, NoChainWhileTheBoardIsBlocked) {
     EXPECT_EQ(level().Limit, 20);
 }
 
+// The released chain waits in the destroy list for the falling routine; a tap meanwhile
+// must neither release it a second time nor drop it.
+TEST_F(ChainInput, ATapWhileTheBoardResolvesLeavesTheReleasedChainAlone) {
+    DrawChain(game, {{0, 0}, {1, 0}, {1, 1}});
+    ASSERT_EQ(level().Limit, 19);
+    ASSERT_EQ(level().destroyAnyway.size(), 3u);
+    Press(game, {4, 4});
+    Release(game);
+    EXPECT_EQ(level().Limit, 19);
+    EXPECT_EQ(level().fallingRoutines, 1);
+    EXPECT_EQ(level().destroyAnyway.size(), 3u);
+    ASSERT_TRUE(Settle(game));
+    EXPECT_EQ(level().Limit, 19);
+    EXPECT_EQ(LevelManager::Score, 30);
+}
+
 TEST_F(ChainInput, NoChainOutsidePlay) {
     level().GameStatus = GameState::Pause;
     DrawChain(game, {{0, 0}, {1, 0}, {1, 1}}, false);
