@@ -1,5 +1,6 @@
 // The limit of a level: the seconds timer, the time bonus pieces and keep-playing after a
 // loss.
+#include "content/popup.h"
 #include "engine/animation.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
@@ -62,8 +63,14 @@ void LevelManager::GoOnFailed() {
     Limit += limitType == LIMIT::MOVES ? ExtraFailedMoves : ExtraFailedSecs;
     if (target == Target::BOMBS) RechargeBombs();
     PlayMusic(1);
-    if (engine::GameObject* panel = world().FindIncludingInactive(kMenuFailed))
-        if (panel->activeInHierarchy()) panel->SendMessage("CloseMenu");
+    if (engine::GameObject* panel = world().FindIncludingInactive(kMenuFailed)) {
+        // Whoever grants it (the panel's buttons, a rewarded video), the panel closes back
+        // into the level rather than to the map.
+        if (panel->activeInHierarchy()) {
+            if (auto* popup = panel->GetComponent<Popup>()) popup->keepGaming = true;
+            panel->SendMessage("CloseMenu");
+        }
+    }
     SetGameStatus(GameState::Playing);
     RestartTimer();
 }

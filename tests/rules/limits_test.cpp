@@ -77,6 +77,25 @@ TEST_F(LimitsTest, MovesLevelKeepsPlayingWithFiveMoreMoves) {
     EXPECT_EQ(lm().Limit, 4);
 }
 
+TEST_F(LimitsTest, KeepPlayingGrantedOutsideThePanelStaysInTheLevel) {
+    // A grant that does not come from the panel's buttons (a rewarded video) still closes
+    // the panel back into the level, never through the map.
+    ASSERT_TRUE(StartWithPieces(game, Level5("LIMIT 0/1\nSTARS 500/600/700\n"), kRowOfZeros));
+    DrawChain(game, {{0, 4}, {1, 4}, {2, 4}});
+    ASSERT_TRUE(game.RunUntilState(GameState::GameOver));
+    game.world.StepSeconds(1);
+    ASSERT_TRUE(game.IsActive("CanvasGlobal/MenuFailed"));
+    int mapShown = 0;
+    const GameStateEvents::Id id = LevelManager::OnMapState.Add([&] { ++mapShown; });
+    lm().GoOnFailed();
+    game.world.StepSeconds(1);
+    LevelManager::OnMapState.Remove(id);
+    EXPECT_EQ(mapShown, 0);
+    EXPECT_EQ(lm().gameStatus(), GameState::Playing);
+    EXPECT_EQ(lm().Limit, 5);
+    EXPECT_FALSE(game.IsActive("CanvasGlobal/MenuFailed"));
+}
+
 TEST_F(LimitsTest, TimeLevelKeepsPlayingWithThirtySecondsAndTicksAgain) {
     ASSERT_TRUE(StartWithPieces(game, Level5("LIMIT 1/2\nSTARS 500/600/700\n"), {}));
     ASSERT_TRUE(game.RunUntilState(GameState::GameOver, 5));
