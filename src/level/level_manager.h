@@ -98,9 +98,9 @@ class LevelManager : public engine::Component, public LevelData {
     int ExtraFailedSecs = 30;
     int FailedCost = 0;
     bool tuteEnabled = false;
-    /// Music list: clip 0 plays on the map, clip 1 in a level.
-    std::vector<std::string> music{"music_map", "music_level"};
-    std::string gameOverSound = "gameOver_0";
+    /// Music list by sound-bank name: clip 0 plays on the map, clip 1 in a level.
+    std::vector<std::string> music{"music[0]", "music[1]"};
+    std::string gameOverSound = "gameOver[0]";
     /// Why the last level file did not load; empty after a good load.
     std::optional<LoadError> loadError;
 

@@ -87,7 +87,7 @@ TEST_F(GameFixture, ControllerStartsOnTheMapWithPools) {
 
 TEST_F(GameFixture, FromTheMapToTheFirstMove) {
     game.ShowMap();
-    EXPECT_EQ(game.audio().music, "music_map");
+    EXPECT_EQ(game.audio().music, "music[0]");
     EXPECT_TRUE(game.IsActive("LevelsMap"));
     EXPECT_TRUE(InitScript::mapScrolling);
     ASSERT_EQ(InitScript::Lifes, 5);
@@ -106,7 +106,7 @@ TEST_F(GameFixture, FromTheMapToTheFirstMove) {
     EXPECT_FALSE(menuPlay->activeSelf()) << "the dialog closes";
     EXPECT_EQ(InitScript::Lifes, 4);
     EXPECT_EQ(game.world.store().GetInt("Lifes"), 4);
-    EXPECT_EQ(game.audio().music, "music_level");
+    EXPECT_EQ(game.audio().music, "music[1]");
     EXPECT_TRUE(game.IsActive("Level/Canvas/PrePlay"));
     EXPECT_FALSE(game.IsActive("LevelsMap"));
     EXPECT_TRUE(level().goAdOnce);
@@ -201,12 +201,12 @@ TEST_F(GameFixture, GameOverTwice) {
     EXPECT_FALSE(level().goAdOnce) << "the level result is reported once";
     EXPECT_FALSE(game.audio().playing);
     EXPECT_TRUE(game.IsActive("CanvasGlobal/MenuFailed"));
-    EXPECT_EQ(Played(game.audio(), "gameOver_0"), 1);
+    EXPECT_EQ(Played(game.audio(), "gameOver[0]"), 1);
 
     // The failure popup finishes opening with no limit left: GameOver runs again.
     game.world.StepSeconds(0.6f);
     EXPECT_EQ(level().gameStatus(), GameState::GameOver);
-    EXPECT_EQ(Played(game.audio(), "gameOver_0"), 2);
+    EXPECT_EQ(Played(game.audio(), "gameOver[0]"), 2);
     EXPECT_EQ(Count(log.names, "OnLose"), 2);
     EXPECT_FALSE(level().goAdOnce);
 
