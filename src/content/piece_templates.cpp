@@ -1,6 +1,8 @@
 #include "content/piece_templates.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "content/effects.h"
 #include "engine/engine.h"
@@ -130,42 +132,58 @@ GameObject& MakeLineSegment(World& w) {
 
 }  // namespace
 
-void AddPieceClips(engine::Animator& anim) {
+namespace {
+
+std::vector<std::shared_ptr<const AnimationClip>> BuildPieceClips() {
+    std::vector<std::shared_ptr<const AnimationClip>> clips;
+    auto add = [&clips](AnimationClip clip) {
+        clips.push_back(std::make_shared<const AnimationClip>(std::move(clip)));
+    };
+
     AnimationClip appear{"appear", 0.3f};
     ScaleCurve(appear, AnimationCurve{{0, 0}, {0.2f, 1.15f}, {0.3f, 1}});
     appear.SetCurve(AnimProperty::ColorA, AnimationCurve::Constant(0, 0.3f, 1));
     appear.AddEvent(0.3f, "SetAppeared");
-    anim.AddClip(std::move(appear));
+    add(std::move(appear));
 
     AnimationClip destroy{"destroy", 0.3f};
     ScaleCurve(destroy, AnimationCurve{{0, 1}, {0.1f, 1.25f}, {0.3f, 0}});
     destroy.SetCurve(AnimProperty::ColorA, AnimationCurve{{0, 1}, {0.3f, 0}});
     destroy.AddEvent(0.3f, "SetAnimationDestroyingFinished");
-    anim.AddClip(std::move(destroy));
+    add(std::move(destroy));
 
     AnimationClip idle{"Idle", 0.8f, true};
     ScaleCurve(idle, AnimationCurve{{0, 1}, {0.4f, 1.12f}, {0.8f, 1}});
-    anim.AddClip(std::move(idle));
+    add(std::move(idle));
 
     AnimationClip idleStop{"IdleStop", 0.1f};
     ScaleCurve(idleStop, AnimationCurve::Constant(0, 0.1f, 1));
     idleStop.SetCurve(AnimProperty::ColorA, AnimationCurve::Constant(0, 0.1f, 1));
-    anim.AddClip(std::move(idleStop));
+    add(std::move(idleStop));
 
     AnimationClip tip{"tip", 0.6f};
     ScaleCurve(tip, AnimationCurve{{0, 1}, {0.15f, 1.25f}, {0.3f, 1}, {0.45f, 1.25f}, {0.6f, 1}});
-    anim.AddClip(std::move(tip));
+    add(std::move(tip));
 
     AnimationClip stop{"stop", 0.2f};
     stop.SetCurve(AnimProperty::LocalScaleX, AnimationCurve{{0, 1}, {0.08f, 1.12f}, {0.2f, 1}});
     stop.SetCurve(AnimProperty::LocalScaleY, AnimationCurve{{0, 1}, {0.08f, 0.85f}, {0.2f, 1}});
-    anim.AddClip(std::move(stop));
+    add(std::move(stop));
 
     AnimationClip disAppear{"disAppear", 1};
     ScaleCurve(disAppear, AnimationCurve{{0, 1}, {1, 0.5f}});
     disAppear.SetCurve(AnimProperty::ColorA, AnimationCurve{{0, 1}, {1, 0}});
-    anim.AddClip(std::move(disAppear));
+    add(std::move(disAppear));
 
+    return clips;
+}
+
+}  // namespace
+
+void AddPieceClips(engine::Animator& anim) {
+    // Built once: clips are immutable and every piece plays the same ones.
+    static const std::vector<std::shared_ptr<const AnimationClip>> clips = BuildPieceClips();
+    for (const auto& clip : clips) anim.AddClip(clip);
     anim.defaultClip = "appear";
 }
 

@@ -83,8 +83,13 @@ void AnimationClip::AddEvent(float time, std::string function, std::vector<std::
 // --- Animator --------------------------------------------------------------------------
 
 void Animator::AddClip(AnimationClip clip) {
+    AddClip(std::make_shared<const AnimationClip>(std::move(clip)));
+}
+
+void Animator::AddClip(std::shared_ptr<const AnimationClip> clip) {
+    if (!clip) return;
     for (auto& c : clips_)
-        if (c.name == clip.name) {
+        if (c->name == clip->name) {
             c = std::move(clip);
             SetHookActive(Hook::Update, true);
             return;
@@ -93,10 +98,15 @@ void Animator::AddClip(AnimationClip clip) {
     SetHookActive(Hook::Update, true);  // a pending trigger may have found its clip
 }
 
+int Animator::ClipIndex(std::string_view n) const {
+    for (size_t i = 0; i < clips_.size(); ++i)
+        if (clips_[i]->name == n) return static_cast<int>(i);
+    return -1;
+}
+
 const AnimationClip* Animator::FindClip(std::string_view n) const {
-    for (const auto& c : clips_)
-        if (c.name == n) return &c;
-    return nullptr;
+    int i = ClipIndex(n);
+    return i >= 0 ? clips_[static_cast<size_t>(i)].get() : nullptr;
 }
 
 bool Animator::HasClip(std::string_view n) const {
@@ -105,21 +115,18 @@ bool Animator::HasClip(std::string_view n) const {
 const AnimationClip* Animator::GetClip(std::string_view n) const {
     return FindClip(n);
 }
-AnimationClip* Animator::GetClip(std::string_view n) {
-    return const_cast<AnimationClip*>(FindClip(n));
-}
 
 bool Animator::Play(std::string_view n) {
-    const AnimationClip* clip = FindClip(n);
-    if (!clip) return false;
-    current_ = static_cast<int>(clip - clips_.data());
+    const int index = ClipIndex(n);
+    if (index < 0) return false;
+    current_ = index;
     time_ = 0;
     loops_ = 0;
     playing_ = true;
     fresh_ = true;
     ++playSerial_;
     SetHookActive(Hook::Update, true);
-    ApplyPose(*clip, 0);
+    ApplyPose(*clips_[static_cast<size_t>(index)], 0);
     return true;
 }
 
@@ -190,7 +197,7 @@ void Animator::OnInteger(std::string n, int value, std::string clip) {
 }
 
 bool Animator::IsPlaying(std::string_view n) const {
-    return playing_ && current_ >= 0 && clips_[static_cast<size_t>(current_)].name == n;
+    return playing_ && current_ >= 0 && clips_[static_cast<size_t>(current_)]->name == n;
 }
 
 bool Animator::isPlaying() const {
@@ -198,7 +205,7 @@ bool Animator::isPlaying() const {
 }
 
 const AnimationClip* Animator::currentClip() const {
-    return current_ >= 0 ? &clips_[static_cast<size_t>(current_)] : nullptr;
+    return current_ >= 0 ? clips_[static_cast<size_t>(current_)].get() : nullptr;
 }
 
 float Animator::normalizedTime() const {
@@ -252,7 +259,7 @@ void Animator::ConsumeParameters() {
 
 void Animator::Advance(float dt) {
     if (!playing_ || current_ < 0 || !(dt > 0)) return;
-    const AnimationClip& clip = clips_[static_cast<size_t>(current_)];
+    const AnimationClip& clip = *clips_[static_cast<size_t>(current_)];
     const float len = clip.length;
     bool includeFrom = fresh_;
     fresh_ = false;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,9 +103,11 @@ class Animator : public Component {
     bool unscaledTime = false;
 
     void AddClip(AnimationClip clip);  // replaces a clip of the same name
+    /// Clips are immutable once added, so many animators may share one (every piece of the
+    /// board plays the same clips).
+    void AddClip(std::shared_ptr<const AnimationClip> clip);
     bool HasClip(std::string_view name) const;
     const AnimationClip* GetClip(std::string_view name) const;
-    AnimationClip* GetClip(std::string_view name);
 
     /// Starts `name` from its beginning (restarts it if it is playing) and applies its first
     /// pose at once. Unknown names are ignored (returns false).
@@ -158,8 +161,9 @@ class Animator : public Component {
     Color* ColorTarget();
     void ConsumeParameters();
     const AnimationClip* FindClip(std::string_view name) const;
+    int ClipIndex(std::string_view name) const;
 
-    std::vector<AnimationClip> clips_;
+    std::vector<std::shared_ptr<const AnimationClip>> clips_;
     std::map<std::string, std::string, std::less<>> triggerClips_;
     std::vector<BoolRule> boolRules_;
     std::vector<IntRule> intRules_;
