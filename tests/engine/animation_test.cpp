@@ -131,6 +131,31 @@ TEST_F(AnimatorTest, RunTimeClipMovesLocalPosition) {
     EXPECT_EQ(log.Count("EndAnimGamField"), 1);
 }
 
+TEST_F(AnimatorTest, AnimatorsSharingAClipPlayItIndependently) {
+    AnimationClip made{"grow", 1};
+    made.SetCurve(AnimProperty::LocalScaleX, AnimationCurve{{0, 1}, {1, 2}});
+    made.AddEvent(1, "Grown");
+    auto shared = std::make_shared<const AnimationClip>(std::move(made));
+    GameObject& other = world.CreateObject("Other");
+    Animator& second = other.AddComponent<Animator>();
+    EventLog& otherLog = other.AddComponent<EventLog>();
+    anim.AddClip(shared);
+    second.AddClip(shared);
+    log.Listen("Grown");
+    otherLog.Listen("Grown");
+
+    anim.Play("grow");
+    world.StepSeconds(0.5f);
+    second.Play("grow");
+    world.StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(obj.transform().localScale.x, 2);
+    EXPECT_NEAR(other.transform().localScale.x, 1.6f, 0.05f);
+    EXPECT_EQ(log.Count("Grown"), 1);
+    EXPECT_EQ(otherLog.Count("Grown"), 0);
+    world.StepSeconds(0.5f);
+    EXPECT_EQ(otherLog.Count("Grown"), 1);
+}
+
 TEST_F(AnimatorTest, SpeedZeroPausesAndResumes) {
     AnimationClip clip{"move"};
     clip.SetCurve(AnimProperty::LocalScaleX, AnimationCurve::Linear(0, 0, 1, 1));
