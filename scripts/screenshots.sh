@@ -11,6 +11,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/virtual_display.sh
+. "$root/scripts/lib/virtual_display.sh"
 build=${1:-$root/build}
 game="$build/bin/bloomchain"
 out="$root/docs/screenshots"
@@ -28,16 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1100x2400x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-for _ in $(seq 1 150); do
-    display_number=$(tr -dc 0-9 <"$work/display")
-    [ -n "$display_number" ] && break
-    sleep 0.1
-done
-[ -n "$display_number" ] || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
+start_virtual_display "$work" 1100x2400x24 || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
 
 cat >"$work/showcase.txt" <<'EOF'
 MODE 3

@@ -19,6 +19,8 @@ fail() {
 build=${1:-}
 [ -n "$build" ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/lib/virtual_display.sh
+. "$root/scripts/lib/virtual_display.sh"
 game="$build/bin/bloomchain"
 [ -x "$game" ] || fail "$game is not built"
 for tool in Xvfb xdotool import convert python3; do
@@ -36,19 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own; Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 720x1100x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_number=""
-for _ in $(seq 1 150); do
-    display_number=$(tr -dc 0-9 <"$work/display")
-    [ -n "$display_number" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$display_number" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display_number"
-export SDL_VIDEODRIVER=x11
+# A display of our own.
+start_virtual_display "$work" 720x1100x24 || fail "Xvfb did not start"
 echo "smoke: virtual display $DISPLAY"
 
 # Level 1's board with one chain of colour 0 along the top row, (0,0) (1,0) (2,0). The
