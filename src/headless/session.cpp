@@ -6,6 +6,7 @@
 #include <functional>
 #include <typeinfo>
 
+#include "ads/remote_settings.h"
 #include "content/game_content.h"
 #include "engine/sqlite_store.h"
 #include "engine/ui.h"
@@ -142,6 +143,8 @@ void Session::CreateWorld() {
     world_->SetDevice(std::make_unique<DeviceView>(device_));
     world_->SetAudio(std::make_unique<engine::NullAudio>());
     world_->SetScreenSize(options_.screenWidth, options_.screenHeight);
+    // A new process: nothing has been delivered yet.
+    RemoteData::ResetToDefaults();
     started_ = false;
 }
 
@@ -422,6 +425,9 @@ void Session::Start() {
     // Scenario levels win over the shipped ones of the same number.
     for (const auto& [path, file] : levelFiles_) world_->resources().MapTextFile(path, file);
     BuildGameScene(*world_);
+    auto& remote = world_->CreateObject("RemoteSettings").AddComponent<RemoteSettings>();
+    if (!options_.settingsPath.empty())
+        remote.SetSource(std::make_unique<FileSettingsSource>(options_.settingsPath));
     started_ = true;
     // The first frame: every object of the scene wakes and starts.
     world_->Step();

@@ -35,6 +35,9 @@ struct SessionOptions {
     int screenHeight = 1920;
     /// The store's file; empty keeps the store in memory.
     std::string storePath;
+    /// A JSON file of remote settings (read at start and every ten minutes); empty: the
+    /// defaults.
+    std::string settingsPath;
 };
 
 class Session {

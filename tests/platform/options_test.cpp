@@ -14,10 +14,26 @@ namespace bloom::sdl {
 namespace {
 
 TEST(GameOptions, ReadsEveryOption) {
-    auto r =
-        ParseGameOptions({"--level", "7", "--seed", "42", "--store", "p.db", "--pieces", "g.txt",
-                          "--level-file", "l.txt", "--dump-state-on-exit", "s.json", "--window",
-                          "720x1280", "--fullscreen", "--bench-frames", "300", "--online"});
+    auto r = ParseGameOptions({"--level",
+                               "7",
+                               "--seed",
+                               "42",
+                               "--store",
+                               "p.db",
+                               "--pieces",
+                               "g.txt",
+                               "--level-file",
+                               "l.txt",
+                               "--dump-state-on-exit",
+                               "s.json",
+                               "--window",
+                               "720x1280",
+                               "--fullscreen",
+                               "--bench-frames",
+                               "300",
+                               "--online",
+                               "--settings",
+                               "r.json"});
     ASSERT_EQ(r.error, "");
     const GameOptions& o = r.options;
     EXPECT_EQ(o.level, 7);
@@ -33,6 +49,7 @@ TEST(GameOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.benchFrames, 300);
     EXPECT_TRUE(o.online);
+    EXPECT_EQ(o.settingsPath, "r.json");
 }
 
 TEST(GameOptions, DefaultsArePortraitLevelOneOffline) {
@@ -50,7 +67,7 @@ TEST(GameOptions, RejectsWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
         {"--level"},         {"--level", "0"},      {"--level", "3x"},   {"--seed", "-1"},
         {"--window", "540"}, {"--window", "0x960"}, {"--window", "ax9"}, {"--bench-frames", "0"},
-        {"--frobnicate"},    {"--store"},
+        {"--frobnicate"},    {"--store"},           {"--settings"},
     };
     for (const auto& args : bad) {
         auto r = ParseGameOptions(args);

@@ -155,6 +155,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
             so.screenHeight = mapping.drawableHeight;
             so.storePath =
                 options.storePath.empty() ? engine::SqliteStore::DefaultPath() : options.storePath;
+            so.settingsPath = options.settingsPath;
             host.session = std::make_unique<Session>(so);
         }
         engine::World& world = host.world();

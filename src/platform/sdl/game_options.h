@@ -13,8 +13,9 @@ struct GameOptions {
     bool levelGiven = false;
     uint64_t seed = 0;  // 0: seeded from the clock
     bool seedGiven = false;
-    std::string storePath;  // empty: the profile in the user's data folder
-    std::string levelFile;  // play this file as level `level` instead of the shipped one
+    std::string storePath;     // empty: the profile in the user's data folder
+    std::string settingsPath;  // remote settings from this JSON file; empty: the defaults
+    std::string levelFile;     // play this file as level `level` instead of the shipped one
     std::string piecesFile;
     std::string dumpStatePath;
     int windowWidth = 540, windowHeight = 960;
