@@ -228,6 +228,12 @@ engine::Routine Item::ChangeTypeCor() {
         xScale /= 2;
         yScale /= 2;
         transform().localScale = transform().localScale / 1.5f;
+        // A piece that already breathes breathes around its new size from now on; with the
+        // old bounds it would stretch sideways and flatten to a line within seconds.
+        if (idle_.on) {
+            idle_.low = xScale - 0.05f * 0.5f;
+            idle_.high = xScale;
+        }
     }
     while (!appeared) {
         // A clip started over the appear animation (a chain, a hint) ends it early; the

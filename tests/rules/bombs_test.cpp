@@ -83,6 +83,23 @@ TEST_F(BombsTest, PlacedBombsShowTheMovesLeftAndTickPerMove) {
     EXPECT_EQ(lm().Limit, 13);
 }
 
+TEST_F(BombsTest, BombsKeepTheirShapeWhileThePieceBreathes) {
+    // A piece that already breathes when it turns into a bomb is drawn at half size; its
+    // breathing must follow the new size instead of stretching it towards the old one.
+    ASSERT_TRUE(StartWithPieces(game, Level5("MODE 5\nBOMBS 2/30\nLIMIT 0/20\n"), {}));
+    const std::vector<engine::Ref<Item>> refs = RefsOf(Bombs(lm()));
+    ASSERT_EQ(refs.size(), 2u);
+    for (int second = 0; second < 20; ++second) {
+        game.world.StepSeconds(1);
+        for (const auto& b : refs) {
+            ASSERT_TRUE(b);
+            const engine::Vec3 s = b->transform().localScale;
+            EXPECT_NEAR(s.x, s.y, 0.1f) << "after " << second + 1 << " s";
+            EXPECT_GT(s.y, 0.3f) << "after " << second + 1 << " s";
+        }
+    }
+}
+
 TEST_F(BombsTest, PlacementFillsUpToTheBombsStillToCollect) {
     ASSERT_TRUE(
         StartWithPieces(game, Level5("MODE 5\nBOMBS 3/30\n"),
