@@ -136,7 +136,7 @@ shot popup_pause
 stop
 
 # The win key plays the end-of-level bonus, then the level-complete popup opens.
-run complete --level 1
+run complete --level 1 --dev
 sleep 2
 xdotool key --window "$wid" w
 sleep 25

@@ -112,6 +112,7 @@ TEST(PointerInput, CancelReleasesAHeldPointerWhereItWas) {
 }
 
 TEST(PointerInput, KeysMapToTheGameKeysAndRepeatsAreDropped) {
+    // With the developer keys let through, as a level maker's run does.
     struct Case {
         SDL_Keycode code;
         engine::Key key;
@@ -121,6 +122,7 @@ TEST(PointerInput, KeysMapToTheGameKeysAndRepeatsAreDropped) {
                    Case{SDLK_l, engine::Key::L}, Case{SDLK_u, engine::Key::U},
                    Case{SDLK_LCTRL, engine::Key::LeftControl}}) {
         PointerInput pointer;
+        pointer.SetDeveloperKeys(true);
         engine::Input input;
         ASSERT_TRUE(pointer.Handle(KeyEvent(SDL_KEYDOWN, c.code), kRetina, input)) << c.code;
         input.BeginFrame();
@@ -134,6 +136,19 @@ TEST(PointerInput, KeysMapToTheGameKeysAndRepeatsAreDropped) {
     EXPECT_FALSE(pointer.Handle(KeyEvent(SDL_KEYDOWN, SDLK_SPACE, 1), kRetina, input));
     EXPECT_FALSE(pointer.Handle(KeyEvent(SDL_KEYDOWN, SDLK_q), kRetina, input));
     EXPECT_FALSE(KeyFor(SDLK_RCTRL).has_value());
+}
+
+TEST(PointerInput, APlayersRunHearsOnlyTheBackKey) {
+    for (SDL_Keycode code : {SDLK_SPACE, SDLK_w, SDLK_l, SDLK_u, SDLK_LCTRL}) {
+        PointerInput pointer;
+        engine::Input input;
+        EXPECT_FALSE(pointer.Handle(KeyEvent(SDL_KEYDOWN, code), kRetina, input)) << code;
+        input.BeginFrame();
+        EXPECT_FALSE(input.GetKeyDown(*KeyFor(code))) << code;
+    }
+    PointerInput pointer;
+    engine::Input input;
+    EXPECT_TRUE(pointer.Handle(KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE), kRetina, input));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ TEST(GameOptions, ReadsEveryOption) {
                                "300",
                                "--online",
                                "--settings",
-                               "r.json"});
+                               "r.json",
+                               "--dev"});
     ASSERT_EQ(r.error, "");
     const GameOptions& o = r.options;
     EXPECT_EQ(o.level, 7);
@@ -50,6 +51,7 @@ TEST(GameOptions, ReadsEveryOption) {
     EXPECT_EQ(o.benchFrames, 300);
     EXPECT_TRUE(o.online);
     EXPECT_EQ(o.settingsPath, "r.json");
+    EXPECT_TRUE(o.developer);
 }
 
 TEST(GameOptions, DefaultsArePortraitLevelOneOffline) {
@@ -59,6 +61,7 @@ TEST(GameOptions, DefaultsArePortraitLevelOneOffline) {
     EXPECT_EQ(r.options.windowWidth, 540);
     EXPECT_EQ(r.options.windowHeight, 960);
     EXPECT_FALSE(r.options.online);
+    EXPECT_FALSE(r.options.developer);
     EXPECT_FALSE(r.options.seedGiven);
     EXPECT_FALSE(r.options.levelGiven);
 }

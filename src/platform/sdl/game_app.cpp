@@ -209,6 +209,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     });
 
     PointerInput pointer;
+    pointer.SetDeveloperKeys(options.developer);
     BenchDriver bench(options.benchFrames);
     const double interval = window.RefreshInterval();
     double last = WallSeconds();

@@ -43,6 +43,8 @@ std::string GameUsage() {
            "  --online                  report the network as reachable\n"
            "  --bench-frames N          run N frames, print frame figures and quit\n"
            "  --demo                    draw the renderer's test scene\n"
+           "  --dev                     level makers' keys: W wins, L leaves one move,\n"
+           "                            Space reshuffles, Left Ctrl+U gives map stars\n"
            "  --help                    this text\n";
 }
 
@@ -68,6 +70,8 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.online = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--dev") {
+            o.developer = true;
         } else if (a == "--level") {
             if (!value(v)) return r;
             if (!ParseNumber(v, o.level, 1, 100000)) r.error = "--level: not a level number: " + v;

@@ -22,7 +22,8 @@ struct GameOptions {
     bool fullscreen = false;
     int benchFrames = 0;  // 0: play until the window closes
     bool online = false;
-    bool demo = false;  // the renderer's own test scene instead of the game
+    bool demo = false;       // the renderer's own test scene instead of the game
+    bool developer = false;  // the level makers' keyboard shortcuts
     bool help = false;
 };
 

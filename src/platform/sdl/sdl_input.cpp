@@ -24,6 +24,10 @@ std::optional<engine::Key> KeyFor(int32_t code) {
     }
 }
 
+bool IsDeveloperKey(engine::Key key) {
+    return key != engine::Key::Back;
+}
+
 bool PointerInput::Handle(const SDL_Event& e, const ScreenMapping& m, engine::Input& input) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -69,7 +73,7 @@ bool PointerInput::Handle(const SDL_Event& e, const ScreenMapping& m, engine::In
         case SDL_KEYUP: {
             if (e.key.repeat) return false;
             std::optional<engine::Key> key = KeyFor(e.key.keysym.sym);
-            if (!key) return false;
+            if (!key || (IsDeveloperKey(*key) && !developerKeys_)) return false;
             input.QueueKey(*key, e.type == SDL_KEYDOWN);
             return true;
         }

@@ -15,6 +15,9 @@ namespace bloom::sdl {
 
 /// The engine key an SDL key code stands for, if any.
 std::optional<engine::Key> KeyFor(int32_t sdlKeycode);
+/// The level makers' shortcuts (win at once, one move left, reshuffle, stars on the map):
+/// live only in a developer's run, never in a player's.
+bool IsDeveloperKey(engine::Key key);
 
 class PointerInput {
   public:
@@ -23,8 +26,11 @@ class PointerInput {
     /// The pointer is let go (the window lost focus while it was held).
     void Cancel(engine::Input& input);
     bool held() const { return mouseHeld_ || finger_.has_value(); }
+    /// Lets the developer keys through (off unless the game runs with --dev).
+    void SetDeveloperKeys(bool on) { developerKeys_ = on; }
 
   private:
+    bool developerKeys_ = false;
     bool mouseHeld_ = false;
     std::optional<int64_t> finger_;
     engine::Vec2 last_{};
