@@ -1,7 +1,10 @@
 #include "engine/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -37,7 +40,10 @@ constexpr const char* kCreateSchema =
     "PRAGMA application_id = 1114402669;"
     "PRAGMA user_version = 1;"
     "COMMIT;";
-static_assert(kApplicationId == 1114402669 && kFormatVersion == 1, "keep kCreateSchema in step");
+// Rewrites the header page with what it holds: a real write, changing nothing.
+constexpr const char* kWriteProbe = "BEGIN IMMEDIATE; PRAGMA user_version = 1; COMMIT;";
+static_assert(kApplicationId == 1114402669 && kFormatVersion == 1,
+              "keep kCreateSchema and kWriteProbe in step");
 
 struct Query {
     sqlite3_stmt* stmt = nullptr;
@@ -134,21 +140,61 @@ std::string UtcStamp() {
     return buf;
 }
 
-// Null for an empty file (SQLite starts it) or one that begins with the SQLite header, else
-// what is wrong with it.
-const char* HeaderProblem(const std::string& path) {
+// What the first bytes of an existing file say, before SQLite touches it: for a file it cannot
+// use, SQLite would drop the journal beside it, which belongs with the damaged file.
+enum class Head { Readable, Empty, NotSqlite, Unreadable };
+
+Head ReadHead(const std::string& path, std::string& reason) {
     static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "the file cannot be read";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return Head::Unreadable;
+    }
     char head[100];
-    in.read(head, sizeof head);
-    if (in.gcount() == 0) return nullptr;
-    if (in.gcount() == sizeof head && std::memcmp(head, kMagic, sizeof kMagic) == 0) return nullptr;
-    return "not an SQLite file";
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+            return Head::Unreadable;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got == 0) {
+        reason = "the file is empty";
+        return Head::Empty;
+    }
+    // SQLite's own verdict on such a file is "file is not a database".
+    if (got < sizeof head || std::memcmp(head, kMagic, sizeof kMagic) != 0) {
+        reason = "not an SQLite file";
+        return Head::NotSqlite;
+    }
+    return Head::Readable;
 }
 
 // The files SQLite keeps beside the main file; a stale one must never meet a fresh profile.
 constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+// What the player is told (in the game) when the profile is not what it should be.
+constexpr const char* kNoticeNotWritten =
+    "Your progress is not being saved: the profile file cannot be written.";
+constexpr const char* kNoticeNotRead =
+    "Your progress is not being saved: the profile file cannot be read.";
+constexpr const char* kNoticeNotCreated =
+    "Your progress is not being saved: no profile file can be created.";
+constexpr const char* kNoticeForeign =
+    "Your progress is not being saved: the profile file is not one this game can use.";
+constexpr const char* kNoticeKeptAside =
+    "Your profile was damaged. It has been kept aside and a new profile has started.";
+constexpr const char* kNoticeKeptAsideNotSaved =
+    "Your profile was damaged. It has been kept aside; the new profile is not being saved.";
+constexpr const char* kNoticeDamagedNotSaved =
+    "Your profile is damaged and cannot be kept aside; progress is not being saved.";
 
 }  // namespace
 
@@ -181,6 +227,10 @@ SqliteStore::SqliteStore(std::string path, std::ostream& log) : path_(std::move(
 
 SqliteStore::~SqliteStore() {
     Flush();
+    if (db_ && HasPendingChanges()) {
+        log_ << "Profile store \"" << path_
+             << "\" could not be saved as the game closed; the last changes are lost." << std::endl;
+    }
     CloseDb();
 }
 
@@ -189,68 +239,165 @@ void SqliteStore::Start() {
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
 
-    std::string reason;
-    OpenResult result = TryOpen(reason);
-    if (result == OpenResult::Ok) return;
-    CloseDb();
-
-    if (result == OpenResult::Unavailable) {
-        // Not damage (locked, read-only, disk trouble): leave the file alone.
-        log_ << "Profile store \"" << path_ << "\" cannot be used (" << reason
-             << "); the file is left untouched and this session's progress will not be saved."
-             << std::endl;
+    if (!fs::exists(fs::symlink_status(path_, ec))) {
+        StartFresh();
+        return;
+    }
+    const fs::file_status target = fs::status(path_, ec);
+    if (!fs::is_regular_file(target)) {
+        // A folder, a device or a broken link is nothing SQLite can judge: leave it be.
+        RunInMemory(false, kNoticeNotRead,
+                    fs::exists(target) ? "it is not a file" : "it is a link to nothing");
         return;
     }
 
+    std::string reason;
+    bool needsSchema = false;
+    OpenResult result = ReadInPlace(needsSchema, reason);
+    if (result == OpenResult::Ok) {
+        std::string why;
+        if (PrepareForWriting(needsSchema, why) == OpenResult::Ok) {
+            opening_.loaded = true;
+            opening_.saving = true;
+            return;
+        }
+        CloseDb();
+        RunInMemory(true, kNoticeNotWritten, why);
+        return;
+    }
+    CloseDb();
     values_.clear();
+    switch (result) {
+        case OpenResult::Damaged:
+            StartAfterDamage(reason);
+            return;
+        case OpenResult::Foreign:
+            RunInMemory(false, kNoticeForeign, reason);
+            return;
+        default: {
+            // Locked, or in a folder SQLite cannot work in: a copy may still be read.
+            std::string copyReason;
+            if (ReadCopy(copyReason) == OpenResult::Ok) {
+                RunInMemory(true, kNoticeNotWritten, reason);
+                return;
+            }
+            values_.clear();
+            RunInMemory(false, kNoticeNotRead, reason);
+            return;
+        }
+    }
+}
+
+void SqliteStore::StartFresh() {
+    bool needsSchema = false;
+    std::string reason;
+    OpenResult result =
+        OpenAndRead(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, needsSchema, reason);
+    if (result == OpenResult::Ok) result = PrepareForWriting(needsSchema, reason);
+    if (result == OpenResult::Ok) {
+        opening_.saving = true;
+        return;
+    }
+    CloseDb();
+    values_.clear();
+    RunInMemory(false, kNoticeNotCreated, reason);
+}
+
+void SqliteStore::StartAfterDamage(const std::string& reason) {
     std::string aside;
     std::string moveReason;
     if (!MoveAside(aside, moveReason)) {
         log_ << "Profile store \"" << path_ << "\" is damaged (" << reason
              << ") and could not be moved aside (" << moveReason
              << "); starting a fresh profile that will not be saved." << std::endl;
+        opening_.notice = kNoticeDamagedNotSaved;
         return;
     }
+    opening_.movedTo = aside;
+    bool needsSchema = false;
     std::string freshReason;
-    if (TryOpen(freshReason) == OpenResult::Ok) {
+    OpenResult result =
+        OpenAndRead(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, needsSchema, freshReason);
+    if (result == OpenResult::Ok) result = PrepareForWriting(needsSchema, freshReason);
+    if (result == OpenResult::Ok) {
+        opening_.saving = true;
+        opening_.notice = kNoticeKeptAside;
         log_ << "Profile store \"" << path_ << "\" is damaged (" << reason << "); moved it to \""
              << aside << "\" and started a fresh profile." << std::endl;
         return;
     }
     CloseDb();
     values_.clear();
+    opening_.notice = kNoticeKeptAsideNotSaved;
     log_ << "Profile store \"" << path_ << "\" is damaged (" << reason << "); moved it to \""
          << aside << "\", but a fresh file cannot be created (" << freshReason
          << "); this session's progress will not be saved." << std::endl;
 }
 
-SqliteStore::OpenResult SqliteStore::TryOpen(std::string& reason) {
-    std::error_code ec;
-    bool existed = fs::exists(fs::symlink_status(path_, ec));
-    // Judge the header before SQLite opens the file: for a file it cannot read it would drop
-    // the journal beside it, which belongs with the damaged file.
-    if (existed && fs::is_regular_file(path_, ec)) {
-        if (const char* problem = HeaderProblem(path_)) {
-            reason = problem;
+void SqliteStore::RunInMemory(bool loaded, const std::string& notice, const std::string& why) {
+    opening_.loaded = loaded;
+    opening_.saving = false;
+    opening_.notice = notice;
+    log_ << "Profile store \"" << path_ << "\" cannot be used (" << why << "); the file is left"
+         << (loaded ? " untouched, its values are loaded" : " untouched")
+         << ", and this session's progress will not be saved." << std::endl;
+}
+
+SqliteStore::OpenResult SqliteStore::ReadInPlace(bool& needsSchema, std::string& reason) {
+    switch (ReadHead(path_, reason)) {
+        case Head::Unreadable:
+            return OpenResult::Unavailable;
+        case Head::Empty:
+        case Head::NotSqlite:
             return OpenResult::Damaged;
+        case Head::Readable:
+            break;
+    }
+    // A sound SQLite file without anything in it has no profile to lose: it becomes ours.
+    return OpenAndRead(path_, SQLITE_OPEN_READWRITE, needsSchema, reason);
+}
+
+SqliteStore::OpenResult SqliteStore::ReadCopy(std::string& reason) {
+    static int copies = 0;
+    std::error_code ec;
+    const fs::path folder =
+        fs::temp_directory_path(ec) /
+        ("bloomchain-read-" + std::to_string(::getpid()) + "-" + std::to_string(++copies));
+    if (ec || !fs::create_directory(folder, ec)) {
+        reason = "no temporary folder";
+        return OpenResult::Unavailable;
+    }
+    const fs::path copy = folder / "profile.db";
+    OpenResult result = OpenResult::Unavailable;
+    reason = "the file cannot be copied";
+    if (fs::copy_file(path_, copy, ec)) {
+        // The log holds the last flushes of a game that was stopped before it could fold
+        // them into the file; the copy replays it.
+        const std::string wal = path_ + "-wal";
+        if (fs::exists(fs::symlink_status(wal, ec))) fs::copy_file(wal, copy.string() + "-wal", ec);
+        if (!ec) {
+            bool needsSchema = false;
+            result = OpenAndRead(copy.string(), SQLITE_OPEN_READWRITE, needsSchema, reason);
+            // A verdict on a copy never moves the real file.
+            if (result != OpenResult::Ok) result = OpenResult::Unavailable;
         }
     }
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    CloseDb();
+    fs::remove_all(folder, ec);
+    return result;
+}
+
+SqliteStore::OpenResult SqliteStore::OpenAndRead(const std::string& file, int flags,
+                                                 bool& needsSchema, std::string& reason) {
+    int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         reason = Describe(db_, rc);
-        // An existing file that cannot even be opened is as good as damaged.
-        return existed && (rc & 0xff) == SQLITE_CANTOPEN ? OpenResult::Damaged
-                                                         : OpenResult::Unavailable;
+        return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unavailable;
     }
     sqlite3_extended_result_codes(db_, 1);
     // Another copy of the game may hold the file for a moment.
     sqlite3_busy_timeout(db_, 1000);
-
-    bool needsSchema = false;
-    OpenResult result = ReadProfile(needsSchema, reason);
-    if (result != OpenResult::Ok) return result;
-    return PrepareForWriting(needsSchema, reason);
+    return ReadProfile(needsSchema, reason);
 }
 
 SqliteStore::OpenResult SqliteStore::ReadProfile(bool& needsSchema, std::string& reason) {
@@ -261,6 +408,12 @@ SqliteStore::OpenResult SqliteStore::ReadProfile(bool& needsSchema, std::string&
     auto damaged = [&](std::string why) {
         reason = std::move(why);
         return OpenResult::Damaged;
+    };
+    // A sound database that this game did not write (another program's, a newer version's)
+    // is not damage: it is left for whoever owns it.
+    auto foreign = [&](std::string why) {
+        reason = std::move(why);
+        return OpenResult::Foreign;
     };
 
     int objects = 0;
@@ -292,10 +445,10 @@ SqliteStore::OpenResult SqliteStore::ReadProfile(bool& needsSchema, std::string&
         needsSchema = true;  // a new or empty file
         return OpenResult::Ok;
     }
-    if (appId != kApplicationId) return damaged("not a Bloomchain profile");
+    if (appId != kApplicationId) return foreign("not a Bloomchain profile");
     if (version != kFormatVersion)
-        return damaged("unknown profile format " + std::to_string(version));
-    if (!hasTable) return damaged("the profile table is missing");
+        return foreign("unknown profile format " + std::to_string(version));
+    if (!hasTable) return foreign("the profile table is missing");
 
     {
         Query q(db_, "PRAGMA quick_check");
@@ -314,7 +467,7 @@ SqliteStore::OpenResult SqliteStore::ReadProfile(bool& needsSchema, std::string&
     Query q(db_, "SELECT key, type, value FROM entries");
     if (!q.Ok()) {
         if (IsDamage(q.rc)) return fail(q.rc);
-        return damaged("the profile table has the wrong columns");
+        return foreign("the profile table has the wrong columns");
     }
     decltype(values_) loaded;
     int skipped = 0;
@@ -357,8 +510,11 @@ SqliteStore::OpenResult SqliteStore::PrepareForWriting(bool needsSchema, std::st
                               nullptr, nullptr, nullptr);
         rc != SQLITE_OK)
         return fail(rc);
-    if (needsSchema) {
-        int rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr);
+    {
+        // A file SQLite opened for writing may still refuse writes (a folder where no journal
+        // can be made, a full disk): find out now rather than at the first flush.
+        int rc =
+            sqlite3_exec(db_, needsSchema ? kCreateSchema : kWriteProbe, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             OpenResult r = fail(rc);
             if (!sqlite3_get_autocommit(db_))

@@ -1,8 +1,11 @@
 #pragma once
 // The store kept on disk: one SQLite file (WAL, full sync). Reads come from memory; changes
 // are written by Flush in one transaction, so a flushed profile survives the process being
-// killed at any moment. A damaged file never stops the game: it is moved aside, kept, and a
-// fresh profile starts; if no file can be written at all the store lives in memory.
+// killed at any moment. Opening never throws away a profile by mistake: only a file SQLite
+// finds damaged (not a database, corrupt, failing its integrity check, empty) is moved aside
+// and a fresh profile started. A file that is locked, read-only, unreadable or not ours is
+// left untouched; its values are loaded when it can be read at all, and the session runs
+// in memory, telling the player that progress is not being saved.
 
 #include <iostream>
 #include <memory>
@@ -15,6 +18,14 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+/// What opening the profile file came to.
+struct StoreOpening {
+    bool loaded = false;  // values were read from an existing file
+    bool saving = false;  // changes are written to the file
+    std::string movedTo;  // where a damaged file was kept, else empty
+    std::string notice;   // what the player should be told; empty when all is well
+};
 
 class SqliteStore : public MemoryStore {
   public:
@@ -42,17 +53,26 @@ class SqliteStore : public MemoryStore {
 
     /// False when the store fell back to memory: nothing is written to disk.
     bool IsPersistent() const { return db_ != nullptr; }
+    const StoreOpening& Opening() const { return opening_; }
     /// True when changes are waiting for a flush.
     bool HasPendingChanges() const { return clearAll_ || !dirty_.empty(); }
     const std::string& Path() const { return path_; }
 
   private:
     struct Statement;
-    enum class OpenResult { Ok, Damaged, Unavailable };
+    // Damaged: SQLite finds the file broken. Foreign: a sound database that is not a profile
+    // of ours. Unavailable: it cannot be read or written now (permissions, locks, disk).
+    enum class OpenResult { Ok, Damaged, Foreign, Unavailable };
 
     SqliteStore(std::string path, std::ostream& log);
     void Start();
-    OpenResult TryOpen(std::string& reason);
+    void StartFresh();
+    void StartAfterDamage(const std::string& reason);
+    void RunInMemory(bool loaded, const std::string& notice, const std::string& why);
+    OpenResult ReadInPlace(bool& needsSchema, std::string& reason);
+    OpenResult ReadCopy(std::string& reason);
+    OpenResult OpenAndRead(const std::string& file, int flags, bool& needsSchema,
+                           std::string& reason);
     OpenResult ReadProfile(bool& needsSchema, std::string& reason);
     OpenResult PrepareForWriting(bool needsSchema, std::string& reason);
     bool MoveAside(std::string& aside, std::string& reason);
@@ -67,6 +87,7 @@ class SqliteStore : public MemoryStore {
     std::set<std::string, std::less<>> dirty_;
     bool clearAll_ = false;
     bool flushFailing_ = false;
+    StoreOpening opening_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // The profile store on disk: values survive reopening and a killed process, damaged files are
 // moved aside without a crash, and bad rows or folders never take the rest of the profile down.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -190,57 +191,150 @@ TEST_F(SqliteStoreTest, SetThenDeleteBeforeFlushLeavesNothingBehind) {
     EXPECT_FALSE(store->HasKey("temp"));
 }
 
-// A profile file that is not a valid store, built in place of db.
-struct DamageCase {
-    const char* name;
-    void (*make)(const fs::path& db);
-};
-
 void MakeValidProfile(const fs::path& db) {
     std::ostringstream quiet;
     auto store = SqliteStore::Open(db.string(), quiet);
+    store->SetInt("Gems", 20);
     for (int i = 0; i < 400; ++i)
         store->SetString("Key" + std::to_string(i), std::string(200, 'x'));
 }
 
-const DamageCase kDamageCases[] = {
-    {"GarbageBytes",
-     [](const fs::path& db) {
-         std::string bytes;
-         std::mt19937 rng(7);
-         for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>(rng()));
-         WriteBytes(db, bytes);
-     }},
-    {"TextFile", [](const fs::path& db) { WriteBytes(db, "Gems=20\nLifes=5\n"); }},
-    {"ForeignSqliteSchema",
-     [](const fs::path& db) {
-         RawExec(db,
-                 "CREATE TABLE scores(name TEXT, points INTEGER);"
-                 "INSERT INTO scores VALUES('ann', 3);");
-     }},
-    {"ForeignTableNamedLikeOurs",
-     [](const fs::path& db) {
-         RawExec(db, "CREATE TABLE entries(key TEXT, type INTEGER, value);");
-     }},
-    {"OursWithWrongColumns",
-     [](const fs::path& db) {
-         RawExec(db,
-                 "CREATE TABLE entries(k TEXT PRIMARY KEY, v);"
-                 "PRAGMA application_id = 1114402669; PRAGMA user_version = 1;");
-     }},
-    {"NewerFormat",
+// A profile whose last flushes are only in its write-ahead log, as a game stopped before
+// closing leaves it (without the shared-memory file, as a copy of it would be).
+void MakeProfileInItsLog(const fs::path& db) {
+    const fs::path side = db.parent_path() / "side";
+    fs::create_directories(side);
+    std::ostringstream quiet;
+    auto store = SqliteStore::Open((side / "p.db").string(), quiet);
+    store->SetInt("Gems", 20);
+    store->Flush();
+    fs::copy_file(side / "p.db", db);
+    fs::copy_file(side / "p.db-wal", db.string() + "-wal");
+    store.reset();
+    fs::remove_all(side);
+}
+
+void OverwriteBytes(const fs::path& db, size_t from, size_t count, char byte) {
+    std::string bytes = ReadBytes(db);
+    ASSERT_GE(bytes.size(), from + count);
+    for (size_t i = from; i < from + count; ++i) bytes[i] = byte;
+    WriteBytes(db, bytes);
+}
+
+// What opening a profile file came to, as the game would meet it.
+struct Opened {
+    bool loaded = false;
+    bool saving = false;
+    int gems = -1;       // "Gems" as opened; 20 when the prepared profile was read
+    int gemsAgain = -1;  // "Gems" on the next start, after this one wrote 21
+    std::string notice;
+    std::string movedTo;
+    std::string log;
+};
+
+// Opens db twice in a child process without root's powers (so that file permissions
+// count), writing 21 to "Gems" the first time.
+Opened OpenAsPlayer(const fs::path& db) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        std::ostringstream log;
+        std::string out;
+        {
+            auto store = SqliteStore::Open(db.string(), log);
+            const auto& o = store->Opening();
+            out = std::to_string(o.loaded) + " " + std::to_string(o.saving) + " " +
+                  std::to_string(store->GetInt("Gems", -1)) + " ";
+            store->SetInt("Gems", 21);
+            store->Flush();
+            out = std::to_string(o.notice.size()) + ":" + o.notice + "\n" + o.movedTo + "\n" + out;
+        }
+        out += std::to_string(SqliteStore::Open(db.string(), log)->GetInt("Gems", -1)) + "\n";
+        out += log.str();
+        if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Opened o;
+    std::istringstream in(text);
+    size_t noticeSize = 0;
+    char colon = 0;
+    in >> noticeSize >> colon;
+    o.notice.resize(noticeSize);
+    in.read(o.notice.data(), static_cast<std::streamsize>(noticeSize));
+    in.ignore(1);
+    std::getline(in, o.movedTo);
+    in >> o.loaded >> o.saving >> o.gems >> o.gemsAgain;
+    in.ignore(1);
+    o.log.assign(std::istreambuf_iterator<char>(in), {});
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) o.log += "\n(child failed)";
+    return o;
+}
+
+// Notices the player sees, by what they say.
+constexpr const char* kNone = "";
+constexpr const char* kKeptAside = "kept aside and a new profile has started";
+constexpr const char* kNotWritten = "not being saved: the profile file cannot be written";
+constexpr const char* kNotRead = "not being saved: the profile file cannot be read";
+constexpr const char* kNotOurs = "not being saved: the profile file is not one this game can use";
+
+// A state of the profile file at start-up, made in place of db, and what opening gives.
+struct FileState {
+    const char* name;
+    void (*make)(const fs::path& db);
+    void (*restrict)(const fs::path& db);  // permissions taken away after making, or null
+    bool loaded;
+    bool saving;
+    bool movedAside;  // only for files SQLite finds damaged
+    const char* notice;
+};
+
+void NoChange(const fs::path&) {}
+
+void PrintTo(const FileState& state, std::ostream* os) {
+    *os << state.name;
+}
+
+const FileState kFileStates[] = {
+    {"Healthy", MakeValidProfile, nullptr, true, true, false, kNone},
+    {"Missing", NoChange, nullptr, false, true, false, kNone},
+    {"ZeroBytes", [](const fs::path& db) { WriteBytes(db, ""); }, nullptr, false, true, true,
+     kKeptAside},
+    {"FewBytes", [](const fs::path& db) { WriteBytes(db, "Gems=20\n"); }, nullptr, false, true,
+     true, kKeptAside},
+    {"HalfAHeader",
      [](const fs::path& db) {
          MakeValidProfile(db);
-         RawExec(db, "PRAGMA user_version = 2;");
-     }},
-    {"HeaderOverwritten",
+         WriteBytes(db, ReadBytes(db).substr(0, 60));
+     },
+     nullptr, false, true, true, kKeptAside},
+    {"BadHeader",
+     [](const fs::path& db) {
+         MakeValidProfile(db);
+         OverwriteBytes(db, 0, 100, '\x5a');
+     },
+     nullptr, false, true, true, kKeptAside},
+    {"GarbagePage",
      [](const fs::path& db) {
          MakeValidProfile(db);
          std::string bytes = ReadBytes(db);
-         ASSERT_GT(bytes.size(), 100u);
-         for (int i = 0; i < 100; ++i) bytes[i] = '\x5a';
+         ASSERT_GT(bytes.size(), 4 * 4096u);
+         std::mt19937 rng(7);
+         for (size_t i = 2 * 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(rng());
          WriteBytes(db, bytes);
-     }},
+     },
+     nullptr, false, true, true, kKeptAside},
     {"PagesOverwritten",
      [](const fs::path& db) {
          MakeValidProfile(db);
@@ -248,60 +342,141 @@ const DamageCase kDamageCases[] = {
          ASSERT_GT(bytes.size(), 8192u);
          for (size_t i = 4096; i < bytes.size(); i += 3) bytes[i] = '\xff';
          WriteBytes(db, bytes);
-     }},
+     },
+     nullptr, false, true, true, kKeptAside},
     {"Truncated",
      [](const fs::path& db) {
          MakeValidProfile(db);
          std::string bytes = ReadBytes(db);
          WriteBytes(db, bytes.substr(0, bytes.size() / 2));
-     }},
-    {"Directory", [](const fs::path& db) { fs::create_directories(db / "inside"); }},
+     },
+     nullptr, false, true, true, kKeptAside},
+    {"GarbageBytes",
+     [](const fs::path& db) {
+         std::string bytes;
+         std::mt19937 rng(7);
+         for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>(rng()));
+         WriteBytes(db, bytes);
+     },
+     nullptr, false, true, true, kKeptAside},
+    {"Unreadable", MakeValidProfile,
+     [](const fs::path& db) { fs::permissions(db, fs::perms::none); }, false, false, false,
+     kNotRead},
+    {"ReadOnly", MakeValidProfile,
+     [](const fs::path& db) {
+         fs::permissions(db,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     true, false, false, kNotWritten},
+    {"ReadOnlyFolderWithLog", MakeProfileInItsLog,
+     [](const fs::path& db) {
+         fs::permissions(db.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+     },
+     true, false, false, kNotWritten},
+    {"WrongApplicationId",
+     [](const fs::path& db) {
+         MakeValidProfile(db);
+         RawExec(db, "PRAGMA application_id = 7;");
+     },
+     nullptr, false, false, false, kNotOurs},
+    {"NewerFormat",
+     [](const fs::path& db) {
+         MakeValidProfile(db);
+         RawExec(db, "PRAGMA user_version = 2;");
+     },
+     nullptr, false, false, false, kNotOurs},
+    {"ForeignDatabase",
+     [](const fs::path& db) {
+         RawExec(db,
+                 "CREATE TABLE scores(name TEXT, points INTEGER);"
+                 "INSERT INTO scores VALUES('ann', 3);");
+     },
+     nullptr, false, false, false, kNotOurs},
+    {"OursWithWrongColumns",
+     [](const fs::path& db) {
+         RawExec(db,
+                 "CREATE TABLE entries(k TEXT PRIMARY KEY, v);"
+                 "PRAGMA application_id = 1114402669; PRAGMA user_version = 1;");
+     },
+     nullptr, false, false, false, kNotOurs},
+    {"StaleLog",
+     [](const fs::path& db) {
+         MakeValidProfile(db);
+         WriteBytes(db.string() + "-wal", std::string(5000, '\x37'));
+     },
+     nullptr, true, true, false, kNone},
+    {"DirectoryInItsPlace", [](const fs::path& db) { fs::create_directories(db / "inside"); },
+     nullptr, false, false, false, kNotRead},
 };
 
-class DamagedProfileTest : public SqliteStoreTest,
-                           public ::testing::WithParamInterface<DamageCase> {};
+class ProfileOpeningTest : public SqliteStoreTest, public ::testing::WithParamInterface<FileState> {
+  protected:
+    void TearDown() override {
+        // Give the folder back so that it can be removed.
+        std::error_code ec;
+        fs::permissions(dir.Path(), fs::perms::owner_all, ec);
+        for (auto& e : fs::recursive_directory_iterator(dir.Path(), ec))
+            fs::permissions(e.path(), fs::perms::owner_all, ec);
+    }
+};
 
-TEST_P(DamagedProfileTest, IsMovedAsideAndAFreshProfileStarts) {
-    GetParam().make(db);
-    bool wasFile = fs::is_regular_file(db);
-    std::string original = wasFile ? ReadBytes(db) : "";
-    // SQLite takes over (and drops) an unusable journal beside a file it can read; beside
-    // any other file the journal must be kept with it.
-    bool sqliteFile = original.rfind(std::string("SQLite format 3\0", 16), 0) == 0;
-    WriteBytes(db.string() + "-wal", "stale journal");
+TEST_P(ProfileOpeningTest, OutcomeForEachFileState) {
+    const FileState& state = GetParam();
+    state.make(db);
+    const bool wasFile = fs::is_regular_file(db);
+    const std::string original = wasFile ? ReadBytes(db) : "";
+    // A log beside a file that is no SQLite file goes with it when it is moved aside.
+    const bool sqliteFile = original.rfind(std::string("SQLite format 3\0", 16), 0) == 0;
+    if (state.movedAside && !sqliteFile) WriteBytes(db.string() + "-wal", "stale journal");
+    if (geteuid() == 0) {
+        std::error_code ec;
+        ASSERT_EQ(chown(dir.Path().c_str(), 65534, 65534), 0);
+        for (auto& e : fs::recursive_directory_iterator(dir.Path(), ec))
+            ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+    }
+    if (state.restrict) state.restrict(db);
 
-    {
-        auto store = Open();
-        ASSERT_TRUE(store->IsPersistent()) << Log();
-        EXPECT_TRUE(store->All().empty());
-        store->SetInt("Gems", 20);
-        store->Flush();
+    const Opened o = OpenAsPlayer(db);
+    SCOPED_TRACE(o.log);
+    EXPECT_EQ(o.loaded, state.loaded);
+    EXPECT_EQ(o.saving, state.saving);
+    EXPECT_EQ(!o.movedTo.empty(), state.movedAside);
+    if (*state.notice == '\0') {
+        EXPECT_EQ(o.notice, "");
+    } else {
+        EXPECT_NE(o.notice.find(state.notice), std::string::npos) << o.notice;
+    }
+    // The values are there whenever the file could be read, and what is saved stays saved.
+    EXPECT_EQ(o.gems, state.loaded ? 20 : -1);
+    EXPECT_EQ(o.gemsAgain, state.saving ? 21 : state.loaded ? 20 : -1);
+    if (!state.saving) {
+        EXPECT_NE(o.log.find("will not be saved"), std::string::npos);
     }
 
-    auto aside = AsideFiles(dir.Path());
-    ASSERT_EQ(aside.size(), sqliteFile ? 1u : 2u) << Log();
-    const fs::path& moved = aside[0];
+    const auto aside = AsideFiles(dir.Path());
+    if (!state.movedAside) {
+        EXPECT_TRUE(aside.empty()) << "never moved aside unless damaged";
+        if (wasFile && !state.saving) {
+            EXPECT_EQ(ReadBytes(db), original) << "left untouched";
+        }
+        return;
+    }
+    ASSERT_EQ(aside.size(), sqliteFile ? 1u : 2u);
+    EXPECT_EQ(aside[0], o.movedTo);
+    EXPECT_EQ(ReadBytes(aside[0]), original) << "the damaged file is kept as it was";
     if (!sqliteFile) {
-        EXPECT_EQ(aside[1], moved.string() + "-wal");
+        EXPECT_EQ(aside[1], o.movedTo + "-wal");
         EXPECT_EQ(ReadBytes(aside[1]), "stale journal");
     }
-    if (wasFile) {
-        EXPECT_EQ(ReadBytes(moved), original) << "the damaged file is kept as it was";
-    }
-    EXPECT_NE(Log().find(db.string()), std::string::npos) << Log();
-    EXPECT_NE(Log().find(moved.string()), std::string::npos) << Log();
-    EXPECT_NE(Log().find("fresh profile"), std::string::npos) << Log();
+    EXPECT_NE(o.log.find(db.string()), std::string::npos);
+    EXPECT_NE(o.log.find(o.movedTo), std::string::npos);
     // yyyymmdd-hhmmss after the marker
-    std::string stamp = moved.filename().string().substr(std::string("profile.db.damaged-").size());
+    const std::string stamp =
+        fs::path(o.movedTo).filename().string().substr(std::string("profile.db.damaged-").size());
     EXPECT_EQ(stamp.size(), 15u) << stamp;
-
-    log.str("");
-    auto store = Open();
-    EXPECT_EQ(store->GetInt("Gems"), 20);
-    EXPECT_EQ(Log(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedProfileTest, ::testing::ValuesIn(kDamageCases),
+INSTANTIATE_TEST_SUITE_P(Files, ProfileOpeningTest, ::testing::ValuesIn(kFileStates),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SqliteStoreTest, EachDamagedFileIsKeptUnderItsOwnName) {
@@ -375,11 +550,17 @@ TEST_F(SqliteStoreTest, FailedFlushKeepsChangesAndRetries) {
     EXPECT_TRUE(store->HasPendingChanges());
     EXPECT_NE(Log().find("could not be saved"), std::string::npos) << Log();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
 
     store->Flush();
     EXPECT_FALSE(store->HasPendingChanges());
+
+    // The last flush, as the game closes, is logged when it fails.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->SetInt("Gems", 3);
     store.reset();
+    EXPECT_NE(Log().find("could not be saved as the game closed"), std::string::npos) << Log();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
     EXPECT_EQ(Open()->GetInt("Gems"), 2);
 }
 
