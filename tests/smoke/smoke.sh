@@ -38,6 +38,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# With no display at all the game says so and exits 1 instead of running on unseen.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game" --store "$work/none.db" \
+    >"$work/nodisplay.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "with no display the game exited with $status, not 1"
+grep -q "needs a display" "$work/nodisplay.log" || fail "with no display: $(cat "$work/nodisplay.log")"
+echo "smoke: with no display: $(head -1 "$work/nodisplay.log")"
+
 # A display of our own.
 start_virtual_display "$work" 720x1100x24 || fail "Xvfb did not start"
 echo "smoke: virtual display $DISPLAY"

@@ -51,6 +51,11 @@ std::string AssetsDir() {
     return BLOOM_ASSETS_DIR;
 }
 
+std::string NeedsDisplay(const std::string& why) {
+    return "the game needs a display (" + why +
+           "); set DISPLAY, or run it under a virtual display: xvfb-run build/bin/bloomchain";
+}
+
 // SDL and its helper libraries, shut down in reverse on every way out.
 struct SdlLibraries {
     bool ok = false;
@@ -62,8 +67,20 @@ struct SdlLibraries {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        const bool driverChosen = driver && *driver;
+        // Without a Wayland session, probing for one only prints a warning.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!driverChosen && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = std::string("SDL: ") + SDL_GetError();
+            error = NeedsDisplay(SDL_GetError());
+            return;
+        }
+        // With no display SDL falls back to an off-screen driver, and the game would run on
+        // unseen; only a driver asked for by name may be one that shows nothing.
+        const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (!driverChosen && (current == "offscreen" || current == "dummy")) {
+            error = NeedsDisplay("no display found");
             return;
         }
         if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
