@@ -19,6 +19,22 @@ const char* ToString(Policy policy) {
             return "random";
         case Policy::Greedy:
             return "greedy";
+        case Policy::Lookahead:
+            return "lookahead";
+    }
+    return "unknown";
+}
+
+const char* ToString(EndCause cause) {
+    switch (cause) {
+        case EndCause::Won:
+            return "won";
+        case EndCause::Limit:
+            return "limit";
+        case EndCause::Bomb:
+            return "bomb";
+        case EndCause::Capped:
+            return "capped";
     }
     return "unknown";
 }
@@ -26,6 +42,7 @@ const char* ToString(Policy policy) {
 std::optional<Policy> ParsePolicy(std::string_view name) {
     if (name == "random") return Policy::Random;
     if (name == "greedy") return Policy::Greedy;
+    if (name == "lookahead") return Policy::Lookahead;
     return std::nullopt;
 }
 
@@ -58,6 +75,7 @@ Board ReadBoard(const LevelManager& level) {
             if (piece == nullptr || piece->destroying || piece->COLOR < 0 || piece->square != sq)
                 continue;
             cell.kind = piece->CurrentType;
+            if (piece->CurrentType == ItemsTypes::BOMB) cell.bombTimer = piece->bombTimer;
             if (piece->CurrentType == ItemsTypes::INGREDIENT) {
                 cell.ingredient = true;
             } else {
@@ -77,12 +95,30 @@ bool IsObstacleBlock(SquareTypes t) {
     return t == SquareTypes::SOLIDBLOCK || t == SquareTypes::THRIVING;
 }
 
+// What a chain's parts are worth to a policy.
+struct PriceWeights {
+    int piece = ChainWeights::kPiece;
+    int obstacle = ChainWeights::kObstacle;
+    int goal = ChainWeights::kGoal;
+    /// A chain piece below an ingredient in its column.
+    int belowIngredient = ChainWeights::kGoal;
+    int bonus = ChainWeights::kBonus;
+    /// Bombs are worth goal * (1 + bombUrgency / timer); 0 weighs every bomb alike.
+    int bombUrgency = 0;
+};
+
+constexpr PriceWeights kGreedyWeights{};
+constexpr PriceWeights kLookaheadWeights{ChainWeights::kPiece,    ChainWeights::kObstacle,
+                                         LookaheadWeights::kGoal, LookaheadWeights::kIngredientRow,
+                                         ChainWeights::kBonus,    LookaheadWeights::kBombUrgency};
+
 // ChainValue, kept as running sums so that the depth-first search prices every chain it
 // meets in constant time: what each cell adds is known up front, what depends on the
 // whole chain (its length, its last cell, the cages it breaks) is added at the end.
 class ChainPricer {
   public:
-    explicit ChainPricer(const Board& board) : board_(board) {
+    explicit ChainPricer(const Board& board, const PriceWeights& weights = kGreedyWeights)
+        : board_(board), w_(weights) {
         const auto n = static_cast<size_t>(board.cols * board.rows);
         cellValue_.assign(n, 0);
         rowPieces_.assign(static_cast<size_t>(board.rows), 0);
@@ -104,14 +140,14 @@ class ChainPricer {
             for (int col = 0; col < board.cols; ++col) {
                 const BoardCell& c = board.at(col, row);
                 if (c.color < 0) continue;
-                int v = ChainWeights::kPiece;
-                if (c.blockLayers > 0) v += ChainWeights::kObstacle;
+                int v = w_.piece;
+                if (c.blockLayers > 0) v += w_.obstacle;
                 for (const Cell d : {Cell{0, 1}, Cell{0, -1}, Cell{-1, 0}, Cell{1, 0}}) {
                     const int nc = col + d.col, nr = row + d.row;
                     if (board.Inside(nc, nr) && IsObstacleBlock(board.at(nc, nr).type))
-                        v += ChainWeights::kObstacle;
+                        v += w_.obstacle;
                 }
-                if (IsGoalUnit(c, ingredientAbove[Index(col, row)])) v += ChainWeights::kGoal;
+                if (IsGoalUnit(c, ingredientAbove[Index(col, row)])) v += GoalUnitValue(c);
                 cellValue_[Index(col, row)] = v;
             }
         }
@@ -142,8 +178,8 @@ class ChainPricer {
         // Every chain piece damages a cage under the chain by the chain's length.
         for (const int hp : cages_) {
             if (hp > n) continue;
-            v += ChainWeights::kObstacle;
-            if (board_.target == Target::CAGES) v += ChainWeights::kGoal;
+            v += w_.obstacle;
+            if (board_.target == Target::CAGES) v += w_.goal;
         }
         if (!path_.empty()) {
             const Cell last = path_.back();
@@ -151,14 +187,21 @@ class ChainPricer {
             const int colCells = colPieces_[static_cast<size_t>(last.col)];
             int swept = horizontal_ * rowCells + vertical_ * colCells;
             if (horizontal_ + vertical_ >= 2) swept += rowCells + colCells;
-            v += ChainWeights::kPiece * swept;
+            v += w_.piece * swept;
         }
-        v += ChainWeights::kBonus * (n / 6);
+        v += w_.bonus * (n / 6);
         return v;
     }
 
   private:
     size_t Index(int col, int row) const { return static_cast<size_t>(row * board_.cols + col); }
+
+    int GoalUnitValue(const BoardCell& c) const {
+        if (board_.target == Target::COLLECT) return w_.belowIngredient;
+        if (c.kind == ItemsTypes::BOMB && w_.bombUrgency > 0 && c.bombTimer > 0)
+            return w_.goal + w_.goal * w_.bombUrgency / c.bombTimer;
+        return w_.goal;
+    }
 
     bool IsGoalUnit(const BoardCell& c, bool underIngredient) const {
         switch (board_.target) {
@@ -180,6 +223,7 @@ class ChainPricer {
     }
 
     const Board& board_;
+    const PriceWeights w_;
     std::vector<int> cellValue_;
     std::vector<int> rowPieces_;
     std::vector<int> colPieces_;
@@ -266,26 +310,175 @@ int ForEachChainFrom(const Board& board, Cell start, int maxNodes,
         [](const Chain&) {});
 }
 
-Chain GreedyChain(const Board& board, int maxNodesPerStart) {
-    Chain best;
-    int bestValue = 0;
-    ChainPricer pricer(board);
+namespace {
+
+struct PricedChain {
+    int value = 0;
+    Chain chain;
+};
+
+// The best chain from each start cell (the first found on ties), start cells row by row
+// from the top left; starts without a chain are left out.
+std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& weights,
+                                      int maxNodesPerStart) {
+    std::vector<PricedChain> out;
+    ChainPricer pricer(board, weights);
     for (int row = 0; row < board.rows; ++row) {
         for (int col = 0; col < board.cols; ++col) {
+            PricedChain best;
             WalkPaths(
                 board, {col, row}, maxNodesPerStart,
                 [&](const Chain& path) {
                     pricer.Push(path.back());
                     if (path.size() >= 3) {
                         const int v = pricer.Value();
-                        if (best.empty() || v > bestValue) {
-                            best = path;
-                            bestValue = v;
+                        if (best.chain.empty() || v > best.value) {
+                            best.chain = path;
+                            best.value = v;
                         }
                     }
                     return true;
                 },
                 [&](const Chain&) { pricer.Pop(); });
+            if (!best.chain.empty()) out.push_back(std::move(best));
+        }
+    }
+    return out;
+}
+
+// Whether pieces fall through the cell (and may rest on it).
+bool FallsThrough(SquareTypes t) {
+    return t == SquareTypes::EMPTY || t == SquareTypes::BLOCK;
+}
+
+void HitLayer(BoardCell& c) {
+    if (c.blockLayers > 0 && --c.blockLayers == 0 && c.type == SquareTypes::BLOCK)
+        c.type = SquareTypes::EMPTY;
+}
+
+void TakePiece(BoardCell& c) {
+    c.color = -1;
+    c.kind = ItemsTypes::NONE;
+    c.bombTimer = 0;
+}
+
+int CountIngredients(const Board& board) {
+    return static_cast<int>(std::count_if(board.cells.begin(), board.cells.end(),
+                                          [](const BoardCell& c) { return c.ingredient; }));
+}
+
+}  // namespace
+
+Chain GreedyChain(const Board& board, int maxNodesPerStart) {
+    PricedChain best;
+    for (PricedChain& c : BestPerStart(board, kGreedyWeights, maxNodesPerStart))
+        if (best.chain.empty() || c.value > best.value) best = std::move(c);
+    return best.chain;
+}
+
+Board PlayOut(const Board& board, const Chain& chain) {
+    Board out = board;
+    const int length = static_cast<int>(chain.size());
+    int horizontal = 0, vertical = 0;
+    for (const Cell cell : chain) {
+        BoardCell& c = out.at(cell.col, cell.row);
+        if (c.kind == ItemsTypes::HORIZONTAL_STRIPPED) ++horizontal;
+        if (c.kind == ItemsTypes::VERTICAL_STRIPPED) ++vertical;
+        if (c.type == SquareTypes::WIREBLOCK) {
+            // A cage the chain does not break keeps its piece.
+            if (c.cageHP > length) continue;
+            c.cageHP = 0;
+            c.type = c.blockLayers > 0 ? SquareTypes::BLOCK : SquareTypes::EMPTY;
+        }
+        TakePiece(c);
+        HitLayer(c);
+        for (const Cell d : {Cell{0, 1}, Cell{0, -1}, Cell{-1, 0}, Cell{1, 0}}) {
+            const int nc = cell.col + d.col, nr = cell.row + d.row;
+            if (out.Inside(nc, nr) && IsObstacleBlock(out.at(nc, nr).type))
+                out.at(nc, nr).type = SquareTypes::EMPTY;
+        }
+    }
+    if (!chain.empty() && horizontal + vertical > 0) {
+        const Cell last = chain.back();
+        const bool both = horizontal + vertical >= 2;
+        auto sweep = [&](int col, int row) {
+            BoardCell& c = out.at(col, row);
+            if (c.color < 0 || c.type == SquareTypes::WIREBLOCK) return;
+            TakePiece(c);
+            HitLayer(c);
+        };
+        if (horizontal > 0 || both)
+            for (int col = 0; col < out.cols; ++col) sweep(col, last.row);
+        if (vertical > 0 || both)
+            for (int row = 0; row < out.rows; ++row) sweep(last.col, row);
+    }
+    for (int col = 0; col < out.cols; ++col) {
+        // The lowest cell still empty in the stretch of open cells being filled.
+        int write = -1;
+        for (int row = out.rows - 1; row >= 0; --row) {
+            BoardCell& c = out.at(col, row);
+            if (!FallsThrough(c.type)) {
+                write = -1;
+                continue;
+            }
+            if (c.color < 0 && !c.ingredient) {
+                if (write < 0) write = row;
+                continue;
+            }
+            if (write < 0) continue;
+            BoardCell& to = out.at(col, write);
+            to.color = c.color;
+            to.kind = c.kind;
+            to.ingredient = c.ingredient;
+            to.bombTimer = c.bombTimer;
+            TakePiece(c);
+            c.ingredient = false;
+            --write;
+        }
+        // An ingredient on the lowest cell of its column is collected.
+        for (int row = out.rows - 1; row >= 0; --row) {
+            BoardCell& c = out.at(col, row);
+            if (c.type == SquareTypes::NONE) continue;
+            c.ingredient = false;
+            break;
+        }
+    }
+    for (BoardCell& c : out.cells)
+        if (c.kind == ItemsTypes::BOMB) --c.bombTimer;
+    return out;
+}
+
+Chain LookaheadChain(const Board& board) {
+    std::vector<PricedChain> starts = BestPerStart(board, kLookaheadWeights, kGreedyNodesPerStart);
+    std::stable_sort(starts.begin(), starts.end(),
+                     [](const PricedChain& a, const PricedChain& b) { return a.value > b.value; });
+    // The same chain is found from both its ends: play each set of cells out once.
+    std::vector<Chain> seen;
+    const int ingredients = CountIngredients(board);
+    Chain best;
+    double bestValue = 0;
+    for (const PricedChain& c : starts) {
+        if (static_cast<int>(seen.size()) >= LookaheadWeights::kCandidates) break;
+        Chain cells = c.chain;
+        std::sort(cells.begin(), cells.end(),
+                  [](Cell a, Cell b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+        if (std::find(seen.begin(), seen.end(), cells) != seen.end()) continue;
+        seen.push_back(std::move(cells));
+
+        const Board next = PlayOut(board, c.chain);
+        double value = c.value + LookaheadWeights::kIngredientHome *
+                                     static_cast<double>(ingredients - CountIngredients(next));
+        // A bomb left to go off loses the level: only a chain that leaves none may be played.
+        for (const BoardCell& cell : next.cells)
+            if (cell.kind == ItemsTypes::BOMB && cell.bombTimer <= 0) value -= 1e7;
+        int followUp = 0;
+        for (const PricedChain& f :
+             BestPerStart(next, kLookaheadWeights, LookaheadWeights::kFollowUpNodesPerStart))
+            followUp = std::max(followUp, f.value);
+        value += LookaheadWeights::kFollowUp * followUp;
+        if (best.empty() || value > bestValue) {
+            best = c.chain;
+            bestValue = value;
         }
     }
     return best;
@@ -362,7 +555,15 @@ Chain RandomChain(const Board& board, engine::Random& random) {
 }
 
 Chain ChooseChain(Policy policy, const Board& board, engine::Random& random) {
-    return policy == Policy::Random ? RandomChain(board, random) : GreedyChain(board);
+    switch (policy) {
+        case Policy::Random:
+            return RandomChain(board, random);
+        case Policy::Greedy:
+            return GreedyChain(board);
+        case Policy::Lookahead:
+            return LookaheadChain(board);
+    }
+    return {};
 }
 
 // ---- playing ----------------------------------------------------------------------------
@@ -373,7 +574,49 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+void LevelSummary::Record(const PlayResult& r) {
+    ++plays;
+    if (r.won) ++wins;
+    if (r.capped) ++capped;
+    refusedChains += r.refusedChains;
+    stars += r.stars;
+    moves += r.moves;
+    score += r.score;
+    ++starCounts[static_cast<size_t>(std::clamp(r.stars, 0, 3))];
+    ++causeCounts[static_cast<size_t>(r.cause)];
+    if (r.won) movesLeftOfWins.push_back(r.movesLeft);
+}
+
+double LevelSummary::CauseShare(EndCause cause) const {
+    return plays > 0 ? static_cast<double>(causeCounts[static_cast<size_t>(cause)]) / plays : 0;
+}
+
+double LevelSummary::StarShare(int n) const {
+    if (plays <= 0 || n < 0 || n > 3) return 0;
+    return static_cast<double>(starCounts[static_cast<size_t>(n)]) / plays;
+}
+
+double LevelSummary::MeanMovesLeft() const {
+    if (movesLeftOfWins.empty()) return 0;
+    double sum = 0;
+    for (const int m : movesLeftOfWins) sum += m;
+    return sum / static_cast<double>(movesLeftOfWins.size());
+}
+
+int LevelSummary::MovesLeftP5() const {
+    if (movesLeftOfWins.empty()) return 0;
+    std::vector<int> sorted = movesLeftOfWins;
+    std::sort(sorted.begin(), sorted.end());
+    // Nearest rank: the smallest value with at least 5 % of the wins at or below it.
+    const size_t rank = static_cast<size_t>(std::ceil(0.05 * static_cast<double>(sorted.size())));
+    return sorted[std::max<size_t>(rank, 1) - 1];
+}
+
 void LevelSummary::Add(const LevelSummary& other) {
+    for (size_t i = 0; i < starCounts.size(); ++i) starCounts[i] += other.starCounts[i];
+    for (size_t i = 0; i < causeCounts.size(); ++i) causeCounts[i] += other.causeCounts[i];
+    movesLeftOfWins.insert(movesLeftOfWins.end(), other.movesLeftOfWins.begin(),
+                           other.movesLeftOfWins.end());
     plays += other.plays;
     wins += other.wins;
     capped += other.capped;
@@ -457,14 +700,31 @@ class Stepper {
                                  : options_.frameSeconds;
             world_.Step(dt);
             stepped += dt;
+            Watch();
         }
         return true;
     }
 
+    /// Whether a bomb went off, and the limit left when the level first stopped playing.
+    bool bombWentOff() const { return bombWentOff_; }
+    /// -1 while it still plays.
+    int limitAtEnd() const { return limitAtEnd_; }
+
   private:
+    void Watch() {
+        const GameState s = level_.GameStatus;
+        if (s == GameState::PreFailedBomb) bombWentOff_ = true;
+        const bool over = s == GameState::PreWinAnimations || s == GameState::Win ||
+                          s == GameState::PreFailed || s == GameState::PreFailedBomb ||
+                          s == GameState::GameOver;
+        if (over && limitAtEnd_ < 0) limitAtEnd_ = std::max(0, level_.Limit);
+    }
+
     engine::World& world_;
     const LevelManager& level_;
     const PlayOptions& options_;
+    bool bombWentOff_ = false;
+    int limitAtEnd_ = -1;
 };
 
 }  // namespace
@@ -548,6 +808,13 @@ PlayResult PlayLevel(const std::string& file, const PlayOptions& options) {
     result.won = lm.GameStatus == GameState::Win;
     // A lost level earns no stars, whatever the score reached on the way.
     result.stars = result.won ? lm.stars : 0;
+    if (result.won)
+        result.cause = EndCause::Won;
+    else if (result.capped || lm.GameStatus != GameState::GameOver)
+        result.cause = EndCause::Capped;
+    else
+        result.cause = stepper.bombWentOff() ? EndCause::Bomb : EndCause::Limit;
+    result.movesLeft = stepper.limitAtEnd() >= 0 ? stepper.limitAtEnd() : std::max(0, lm.Limit);
     result.score = LevelManager::Score;
     result.gameSeconds = world.clock().time - startTime;
     result.frames = world.clock().frameCount - startFrame;
@@ -561,14 +828,7 @@ LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& opt
     for (int k = 0; k < plays; ++k) {
         PlayOptions one = options;
         one.seed = options.seed + static_cast<uint64_t>(k);
-        const PlayResult r = PlayLevel(file, one);
-        ++summary.plays;
-        if (r.won) ++summary.wins;
-        if (r.capped) ++summary.capped;
-        summary.refusedChains += r.refusedChains;
-        summary.stars += r.stars;
-        summary.moves += r.moves;
-        summary.score += r.score;
+        summary.Record(PlayLevel(file, one));
     }
     summary.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     return summary;

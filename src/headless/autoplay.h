@@ -11,7 +11,13 @@
 //           little when the walk gets stuck before 3)
 //   greedy  the chain of the highest ChainValue, searched depth first from every cell
 //           with a cap on the pieces visited per start
+//   lookahead  a planner closer to a good player: it values the level's goal far above
+//           points, hurries bombs that are about to go off, and looks one move ahead:
+//           the best few chains are each played out on a copy of the grid (pieces
+//           cleared, obstacles hit, the pieces above falling into the gaps) and the
+//           chain whose own value plus the best follow-up on that grid is highest wins
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,9 +38,9 @@ enum class ItemsTypes;
 
 namespace autoplay {
 
-enum class Policy { Random, Greedy };
+enum class Policy { Random, Greedy, Lookahead };
 
-/// "random" / "greedy".
+/// "random" / "greedy" / "lookahead".
 const char* ToString(Policy policy);
 std::optional<Policy> ParsePolicy(std::string_view name);
 
@@ -53,6 +59,8 @@ struct BoardCell {
     int cageHP = 0;
     /// BLOCK layers on the cell (one per hit it takes before it is plain).
     int blockLayers = 0;
+    /// Moves left on a bomb piece's timer (0 for every other piece).
+    int bombTimer = 0;
 };
 
 /// The still board and what the level asks for, copied out of the controller.
@@ -120,6 +128,32 @@ inline constexpr int kGreedyNodesPerStart = 1000;
 /// row by row from the top left), or an empty chain when the board has none.
 Chain GreedyChain(const Board& board, int maxNodesPerStart = kGreedyNodesPerStart);
 
+/// How the lookahead policy weighs a chain. Goal units are worth far more than points,
+/// and a bomb close to going off far more than one with time to spare.
+struct LookaheadWeights {
+    static constexpr int kGoal = 400;
+    /// A goal unit is worth kGoal * (1 + kBombUrgency / timer) for a bomb.
+    static constexpr int kBombUrgency = 6;
+    /// One row an ingredient comes down; one ingredient brought to the bottom.
+    static constexpr int kIngredientRow = 150;
+    static constexpr int kIngredientHome = 1200;
+    /// Chains played out one move ahead, and the share of the best follow-up counted.
+    static constexpr int kCandidates = 6;
+    static constexpr double kFollowUp = 0.6;
+    /// Pieces searched per start cell for the follow-up move.
+    static constexpr int kFollowUpNodesPerStart = 250;
+};
+
+/// The grid after `chain` is played on it, as far as the grid can tell: its pieces are
+/// gone with the block layers under them, the cages it breaks and the solid and spreading
+/// blocks beside it; striped pieces in it clear the lines they fire; the pieces above the
+/// gaps fall straight down (stopped by holes, cages and blocks), leaving the top cells
+/// without a piece (the game's refill is unknown).
+Board PlayOut(const Board& board, const Chain& chain);
+
+/// The lookahead policy's choice, or an empty chain when the board has none.
+Chain LookaheadChain(const Board& board);
+
 /// A random legal chain, or an empty chain when the board has none.
 Chain RandomChain(const Board& board, engine::Random& random);
 
@@ -147,9 +181,20 @@ struct PlayOptions {
     float bonusFrameSeconds = 1.0f / 15.0f;
 };
 
+/// Why a play ended: the goal met, the moves or seconds spent, a bomb gone off, or one
+/// of the safety caps.
+enum class EndCause { Won, Limit, Bomb, Capped };
+inline constexpr int kEndCauses = 4;
+/// "won" / "limit" / "bomb" / "capped".
+const char* ToString(EndCause cause);
+
 struct PlayResult {
     /// "Win", "GameOver", or the state the play was stopped in when capped.
     std::string endState;
+    EndCause cause = EndCause::Capped;
+    /// Moves (or seconds, in a time level) left when the level stopped taking input:
+    /// what a won play had to spare before the end-of-level bonus spent it.
+    int movesLeft = 0;
     bool won = false;
     bool capped = false;
     /// Why a capped play stopped.
@@ -180,6 +225,11 @@ struct LevelSummary {
     long long moves = 0;
     long long score = 0;
     double cpuSeconds = 0;
+    /// Plays by the stars they earned (index 0 to 3) and by how they ended.
+    std::array<int, 4> starCounts{};
+    std::array<int, kEndCauses> causeCounts{};
+    /// Moves left of every won play, in play order.
+    std::vector<int> movesLeftOfWins;
 
     double WinRate() const { return plays > 0 ? static_cast<double>(wins) / plays : 0; }
     double MeanStars() const { return plays > 0 ? static_cast<double>(stars) / plays : 0; }
@@ -187,6 +237,16 @@ struct LevelSummary {
     double MeanScore() const { return plays > 0 ? static_cast<double>(score) / plays : 0; }
     /// Moves simulated per second of processor time (0 when no time was measured).
     double MovesPerSecond() const { return cpuSeconds > 0 ? moves / cpuSeconds : 0; }
+    /// Share of plays that ended with `cause`.
+    double CauseShare(EndCause cause) const;
+    /// Share of plays that earned exactly `stars`.
+    double StarShare(int stars) const;
+    /// Mean moves left of the won plays (0 when none was won).
+    double MeanMovesLeft() const;
+    /// The moves left that 95 % of the won plays reach or beat: the lowest 5 % cut off,
+    /// nearest rank (0 when none was won).
+    int MovesLeftP5() const;
+    void Record(const PlayResult& result);
     void Add(const LevelSummary& other);
 };
 

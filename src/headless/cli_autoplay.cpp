@@ -40,7 +40,7 @@ constexpr std::string_view kAutoplayUsage =
     "\n"
     "  --plays N      plays per level (default 100)\n"
     "  --seed S       seed of play 0 (default 1)\n"
-    "  --policy NAME  random or greedy (default greedy)\n"
+    "  --policy NAME  random, greedy or lookahead (default greedy)\n"
     "  --level N      the level number the files are played as (default 1)\n"
     "  --fps F        frames per second of game time while the board resolves (default\n"
     "                 60, as the game runs; fewer is faster and coarser). The end-of-level\n"
@@ -66,6 +66,13 @@ constexpr std::string_view kAutoplayUsage =
     "          + 50 per goal unit: a piece of a wanted colour, a block layer of a block\n"
     "            goal, a cage of a cage goal, a bomb, a piece below an ingredient\n"
     "          + 30 per bonus flower (the 6th, 12th, ... piece)\n"
+    "  lookahead  plays for the goal: the same parts, but a goal unit is worth 400 (a bomb\n"
+    "          400 more times 6 / its timer; a piece below an ingredient 150), and the six\n"
+    "          best chains (the best from each start cell, distinct) are each played out\n"
+    "          on a copy of the board: what the chain clears, then the pieces above\n"
+    "          falling into the gaps. The chain's value + 1200 per ingredient it brings\n"
+    "          to the bottom + 0.6 x the best chain on the board it leaves decides; a\n"
+    "          chain that leaves a bomb to go off is never chosen while another exists\n"
     "\n"
     "A play stops as capped after 3600 s of game time, 1000 moves, 120 s without the\n"
     "board settling or without any chain on it, or 8 chains in a row that the game did\n"
@@ -109,6 +116,12 @@ double Round(double value, int digits) {
 }
 
 Json SummaryJson(const autoplay::LevelSummary& s, autoplay::Policy policy, uint64_t seed) {
+    Json stars = Json::Array();
+    for (int n = 0; n <= 3; ++n) stars.Push(Round(s.StarShare(n), 4));
+    Json causes = Json::Object();
+    for (const auto cause : {autoplay::EndCause::Won, autoplay::EndCause::Limit,
+                             autoplay::EndCause::Bomb, autoplay::EndCause::Capped})
+        causes.Set(autoplay::ToString(cause), Round(s.CauseShare(cause), 4));
     return Json::Object()
         .Set("plays", s.plays)
         .Set("wins", s.wins)
@@ -121,7 +134,11 @@ Json SummaryJson(const autoplay::LevelSummary& s, autoplay::Policy policy, uint6
         .Set("refusedChains", s.refusedChains)
         .Set("cpuSeconds", Round(s.cpuSeconds, 3))
         .Set("policy", autoplay::ToString(policy))
-        .Set("seed", seed);
+        .Set("seed", seed)
+        .Set("meanMovesLeft", Round(s.MeanMovesLeft(), 3))
+        .Set("movesLeftP5", s.MovesLeftP5())
+        .Set("starShares", stars)
+        .Set("endCauses", causes);
 }
 
 void PrintLine(std::ostream& out, const std::string& label, const autoplay::LevelSummary& s,
@@ -184,7 +201,8 @@ int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
             } else if (const auto policy = autoplay::ParsePolicy(value)) {
                 options.policy = *policy;
             } else {
-                return UsageError(err, "unknown policy '" + value + "' (random or greedy)");
+                return UsageError(err,
+                                  "unknown policy '" + value + "' (random, greedy or lookahead)");
             }
         } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
             return UsageError(err, "unknown option '" + arg + "'");

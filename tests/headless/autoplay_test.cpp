@@ -296,6 +296,155 @@ TEST(GreedyChoice, EndsAStripedChainOnTheFullerLine) {
     EXPECT_EQ(ChainValue(board, chosen), 40 + 10 * 4);
 }
 
+// The board in MakeBoard's tokens (a cage as its hit points only: /C2).
+std::vector<std::string> Render(const Board& board) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < board.rows; ++r) {
+        std::string row;
+        for (int c = 0; c < board.cols; ++c) {
+            const BoardCell& cell = board.at(c, r);
+            std::string t = ".";
+            if (cell.type == SquareTypes::NONE) t = "x";
+            if (cell.type == SquareTypes::SOLIDBLOCK) t = "#";
+            if (cell.ingredient) t = "i";
+            if (cell.color >= 0) {
+                t = std::to_string(cell.color);
+                if (cell.kind == ItemsTypes::HORIZONTAL_STRIPPED) t = "h" + t;
+                if (cell.kind == ItemsTypes::VERTICAL_STRIPPED) t = "v" + t;
+                if (cell.kind == ItemsTypes::BOMB) t = "b" + t;
+            }
+            if (cell.type == SquareTypes::BLOCK) t += "/B";
+            if (cell.type == SquareTypes::WIREBLOCK) t += "/C" + std::to_string(cell.cageHP);
+            row += (c > 0 ? " " : "") + t;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct PlayOutCase {
+    const char* name;
+    std::vector<std::string> before;
+    Chain chain;
+    std::vector<std::string> after;
+};
+
+class PlayOutTest : public ::testing::TestWithParam<PlayOutCase> {};
+
+TEST_P(PlayOutTest, ClearsHitsAndDrops) {
+    const PlayOutCase& c = GetParam();
+    const Board board = MakeBoard(c.before);
+    ASSERT_TRUE(Legal(board, c.chain));
+    EXPECT_EQ(Render(PlayOut(board, c.chain)), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayOutTest,
+                         ::testing::Values(PlayOutCase{"PiecesAboveFallIntoTheGaps",
+                                                       {"1 2 3", "2 3 1", "0 0 0"},
+                                                       {{0, 2}, {1, 2}, {2, 2}},
+                                                       {". . .", "1 2 3", "2 3 1"}},
+                                           PlayOutCase{"LayersUnderTheChainAreHit",
+                                                       {"2 2 2", "1/B 1/B 1"},
+                                                       {{0, 1}, {1, 1}, {2, 1}},
+                                                       {". . .", "2 2 2"}},
+                                           // Three pieces break a cage of 3 but not one of 4, which
+                                           // holds its piece and the pieces above it.
+                                           PlayOutCase{"CagesBreakByTheChainsLength",
+                                                       {"2 2 2 2", "1/C3 1 1/C4 2"},
+                                                       {{0, 1}, {1, 1}, {2, 1}},
+                                                       {". . 2 2", "2 2 1/C4 2"}},
+                                           PlayOutCase{"SolidBlocksBesideTheChainBreak",
+                                                       {"# 2 #", "1 1 1", "2 # 2"},
+                                                       {{0, 1}, {1, 1}, {2, 1}},
+                                                       {". . .", ". . .", "2 2 2"}},
+                                           PlayOutCase{"HolesAndBlocksStopTheFall",
+                                                       {"3 3", "x #", "1 1", "1 2"},
+                                                       {{0, 2}, {1, 2}, {0, 3}},
+                                                       {"3 .", "x .", ". 3", ". 2"}},
+                                           PlayOutCase{"AnIngredientAtTheBottomIsCollected",
+                                                       {"i 2", "0 2", "0 2", "0 1"},
+                                                       {{0, 1}, {0, 2}, {0, 3}},
+                                                       {". 2", ". 2", ". 2", ". 1"}},
+                                           PlayOutCase{"AStripedPieceFiresItsLineFromTheLastCell",
+                                                       {"2 3 2 3", "1 h1 1 3"},
+                                                       {{0, 1}, {1, 1}, {2, 1}},
+                                                       {". . . .", "2 3 2 3"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PlayOut, BombTimersTickWithTheMove) {
+    Board board = MakeBoard({"b2 3", "1 1", "1 3"});
+    board.at(0, 0).bombTimer = 4;
+    const Board next = PlayOut(board, {{0, 1}, {1, 1}, {0, 2}});
+    EXPECT_EQ(next.at(0, 2).kind, ItemsTypes::BOMB);
+    EXPECT_EQ(next.at(0, 2).bombTimer, 3);
+}
+
+TEST(LookaheadChoice, PlaysLegalChainsOnEveryBoard) {
+    for (const auto& rows : {kMixed, std::vector<std::string>{"3 3 3 3", "3 0 0 3", "3 0 0 3"}}) {
+        for (const Target target : {Target::SCORE, Target::BLOCKS, Target::COLLECT}) {
+            const Board board = MakeBoard(rows, target);
+            EXPECT_TRUE(Legal(board, LookaheadChain(board))) << rows[0];
+        }
+    }
+    EXPECT_TRUE(LookaheadChain(MakeBoard({"0 1", "1 0"})).empty());
+}
+
+TEST(LookaheadChoice, PutsTheGoalFirst) {
+    // A bomb about to go off is taken first; with time on its timer the chain of two
+    // bombs is worth more.
+    Board bombs = MakeBoard({"b0 0 0 3 2", "2 3 2 b1 b1", "3 2 3 1 1"}, Target::BOMBS);
+    bombs.at(3, 1).bombTimer = bombs.at(4, 1).bombTimer = 20;
+    for (const auto& [timer, first] : {std::pair{1, Cell{0, 0}}, std::pair{20, Cell{3, 1}}}) {
+        bombs.at(0, 0).bombTimer = timer;
+        const Chain chosen = LookaheadChain(bombs);
+        EXPECT_NE(std::find(chosen.begin(), chosen.end(), first), chosen.end())
+            << "timer " << timer;
+    }
+    // Bringing an ingredient down to the bottom beats a longer chain beside it.
+    const Board collect =
+        MakeBoard({"i 1 1 1 1", "0 2 3 2 3", "0 3 2 3 2", "0 2 3 2 3"}, Target::COLLECT);
+    const Chain chosen = LookaheadChain(collect);
+    ASSERT_EQ(chosen.size(), 3u);
+    EXPECT_EQ(chosen.front().col, 0);
+}
+
+TEST(LevelSummary, FiguresOfThePlays) {
+    LevelSummary s;
+    const std::vector<std::tuple<EndCause, int, int>> plays = {
+        {EndCause::Won, 3, 12},  {EndCause::Won, 1, 2},  {EndCause::Won, 2, 7},
+        {EndCause::Limit, 0, 0}, {EndCause::Bomb, 0, 4}, {EndCause::Capped, 0, 9}};
+    for (const auto& [cause, stars, left] : plays) {
+        PlayResult r;
+        r.cause = cause;
+        r.won = cause == EndCause::Won;
+        r.capped = cause == EndCause::Capped;
+        r.stars = stars;
+        r.movesLeft = left;
+        s.Record(r);
+    }
+    EXPECT_EQ(s.wins, 3);
+    EXPECT_DOUBLE_EQ(s.MeanMovesLeft(), 7.0);  // the won plays only
+    EXPECT_EQ(s.MovesLeftP5(), 2);
+    EXPECT_DOUBLE_EQ(s.StarShare(0), 0.5);
+    EXPECT_DOUBLE_EQ(s.StarShare(3), 1.0 / 6);
+    EXPECT_DOUBLE_EQ(s.CauseShare(EndCause::Won), 0.5);
+    EXPECT_DOUBLE_EQ(s.CauseShare(EndCause::Bomb), 1.0 / 6);
+    // Twenty wins leaving 1 ... 20: the lowest 5 % is the one play that left 1.
+    LevelSummary many;
+    for (int left = 20; left >= 1; --left) {
+        PlayResult r;
+        r.cause = EndCause::Won;
+        r.won = true;
+        r.movesLeft = left;
+        many.Record(r);
+    }
+    EXPECT_EQ(many.MovesLeftP5(), 1);
+    s.Add(many);
+    EXPECT_EQ(s.plays, 26);
+    EXPECT_DOUBLE_EQ(s.CauseShare(EndCause::Won), 23.0 / 26);
+    EXPECT_EQ(LevelSummary{}.MovesLeftP5(), 0);
+}
+
 // ---- whole plays -------------------------------------------------------------------------
 
 class AutoplayFiles : public testing_support::TempDirTest {
@@ -345,20 +494,30 @@ TEST_F(AutoplayFiles, ScoreLevelIsPlayedToItsEnd) {
         EXPECT_GE(won.score, 90);
         EXPECT_GE(won.stars, 1);
 
+        EXPECT_EQ(won.cause, EndCause::Won);
+
         const PlayResult lost = PlayLevel(hard, options);
         EXPECT_EQ(lost.endState, "GameOver");
         EXPECT_FALSE(lost.won);
         EXPECT_EQ(lost.moves, 3);
         EXPECT_EQ(lost.stars, 0);
+        EXPECT_EQ(lost.cause, EndCause::Limit);
+        EXPECT_EQ(lost.movesLeft, 0);
     }
 }
 
 TEST_F(AutoplayFiles, BlockGoalIsWonBeforeTheMovesRunOut) {
     const std::string file = Level("blocks.txt", 3, 30, "10/20/30", "20 20 20 20 20");
-    const PlayResult r = PlayLevel(file, PlayOptions{});
-    EXPECT_EQ(r.endState, "Win");
-    EXPECT_LT(r.moves, 30);
-    EXPECT_GE(r.score, 5 * 100);
+    for (const Policy policy : {Policy::Greedy, Policy::Lookahead}) {
+        PlayOptions options;
+        options.policy = policy;
+        const PlayResult r = PlayLevel(file, options);
+        EXPECT_EQ(r.endState, "Win");
+        EXPECT_LT(r.moves, 30);
+        EXPECT_GE(r.score, 5 * 100);
+        // The moves not needed are left over, before the bonus spends them.
+        EXPECT_EQ(r.movesLeft, 30 - r.moves);
+    }
 }
 
 TEST_F(AutoplayFiles, SameSeedSamePlay) {
@@ -414,6 +573,14 @@ TEST_F(AutoplayFiles, JsonLinesPerLevelAndTotal) {
     EXPECT_EQ(lines[2]["wins"].AsInt(), 2);
     EXPECT_EQ(lines[2]["winRate"].AsDouble(), 0.5);
     EXPECT_EQ(lines[2]["meanMoves"].AsDouble(), 2.5);
+    // Three moves of three spent: nothing left; stars and causes are shares of the plays.
+    EXPECT_EQ(lines[0]["meanMovesLeft"].AsDouble(), 0.0);
+    EXPECT_EQ(lines[0]["movesLeftP5"].AsInt(), 0);
+    EXPECT_EQ(lines[0]["starShares"][0].AsDouble(), 0.0);
+    EXPECT_EQ(lines[1]["starShares"][0].AsDouble(), 1.0);
+    EXPECT_EQ(lines[1]["endCauses"]["limit"].AsDouble(), 1.0);
+    EXPECT_EQ(lines[2]["endCauses"]["won"].AsDouble(), 0.5);
+    EXPECT_EQ(lines[2]["endCauses"]["bomb"].AsDouble(), 0.0);
 }
 
 TEST_F(AutoplayFiles, TextLineAndBadFile) {
