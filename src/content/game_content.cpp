@@ -9,7 +9,6 @@
 #include "content/effects.h"
 #include "content/ingredients.h"
 #include "content/piece_templates.h"
-#include "content/popup.h"
 #include "engine/particles.h"
 #include "engine/ui.h"
 #include "level/events_listener.h"
@@ -17,6 +16,7 @@
 #include "level/square.h"
 #include "profile/init_script.h"
 #include "rules/counter.h"
+#include "rules/popup.h"
 #include "rules/rules_scene.h"
 
 namespace bloom {

@@ -1,9 +1,9 @@
 // The limit of a level: the seconds timer, the time bonus pieces and keep-playing after a
 // loss.
-#include "content/popup.h"
 #include "engine/animation.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
+#include "rules/popup.h"
 
 namespace bloom {
 

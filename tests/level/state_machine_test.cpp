@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "content/popup.h"
 #include "profile/init_script.h"
+#include "rules/popup.h"
 #include "support/game_fixture.h"
 
 namespace bloom {

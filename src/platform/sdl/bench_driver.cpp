@@ -4,8 +4,8 @@
 #include <iomanip>
 #include <ostream>
 
-#include "headless/session.h"
 #include "level/level_manager.h"
+#include "session/session.h"
 
 namespace bloom::sdl {
 

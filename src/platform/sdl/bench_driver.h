@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "headless/json.h"
 #include "platform/sdl/frame_stats.h"
+#include "session/json.h"
 
 namespace bloom {
 class Session;

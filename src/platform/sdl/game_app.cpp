@@ -16,7 +16,6 @@
 
 #include "engine/engine.h"
 #include "engine/sqlite_store.h"
-#include "headless/session.h"
 #include "level/level_manager.h"
 #include "platform/sdl/bench_driver.h"
 #include "platform/sdl/demo_scene.h"
@@ -27,6 +26,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "session/session.h"
 
 namespace bloom::sdl {
 
@@ -161,9 +161,17 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     Host host;
     SdlDevice* device = nullptr;
     try {
+        auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening));
+        DeferredAudio& sound = *audio;
+        auto dev = std::make_unique<SdlDevice>([&host] { host.world().quitRequested = true; },
+                                               options.online, out);
+        dev->SetWindow(window.window());
+        device = dev.get();
         if (options.demo) {
             host.demo = std::make_unique<engine::World>(seed);
             host.demo->SetScreenSize(mapping.drawableWidth, mapping.drawableHeight);
+            host.demo->SetAudio(std::move(audio));
+            host.demo->SetDevice(std::move(dev));
             BuildDemoScene(*host.demo);
         } else {
             SessionOptions so;
@@ -173,18 +181,14 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
             so.storePath =
                 options.storePath.empty() ? engine::SqliteStore::DefaultPath() : options.storePath;
             so.settingsPath = options.settingsPath;
-            host.session = std::make_unique<Session>(so);
+            so.device = std::move(dev);
+            so.audio = std::move(audio);
+            host.session = std::make_unique<Session>(std::move(so));
         }
         engine::World& world = host.world();
-        auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening));
         // The saved switches hold before the profile applies them itself.
-        if (world.store().HasKey("Music")) audio->SetMusicVolume(world.store().GetInt("Music"));
-        if (world.store().HasKey("Sound")) audio->SetSoundVolume(world.store().GetInt("Sound"));
-        world.SetAudio(std::move(audio));
-        auto dev = std::make_unique<SdlDevice>(world, options.online, out);
-        dev->SetWindow(window.window());
-        device = dev.get();
-        world.SetDevice(std::move(dev));
+        if (world.store().HasKey("Music")) sound.SetMusicVolume(world.store().GetInt("Music"));
+        if (world.store().HasKey("Sound")) sound.SetSoundVolume(world.store().GetInt("Sound"));
         if (host.session) {
             host.session->Start();
             const std::string level =

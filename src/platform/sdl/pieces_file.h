@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "headless/scenario.h"
+#include "session/pieces.h"
 
 namespace bloom::sdl {
 

@@ -9,8 +9,8 @@
 
 namespace bloom::sdl {
 
-SdlDevice::SdlDevice(engine::World& world, bool online, std::ostream& log)
-    : world_(world), online_(online), log_(log) {}
+SdlDevice::SdlDevice(std::function<void()> quit, bool online, std::ostream& log)
+    : quit_(std::move(quit)), online_(online), log_(log) {}
 
 engine::LocalDateTime SdlDevice::Now() const {
     std::time_t now = std::time(nullptr);
@@ -83,7 +83,7 @@ void SdlDevice::Pump() {
 }
 
 void SdlDevice::Quit() {
-    world_.quitRequested = true;
+    if (quit_) quit_();
 }
 
 }  // namespace bloom::sdl

@@ -13,15 +13,12 @@
 
 struct SDL_Window;
 
-namespace engine {
-class World;
-}
-
 namespace bloom::sdl {
 
 class SdlDevice : public engine::Device {
   public:
-    SdlDevice(engine::World& world, bool online, std::ostream& log);
+    /// `quit` runs when the game asks to quit (the window then closes at the frame's end).
+    SdlDevice(std::function<void()> quit, bool online, std::ostream& log);
 
     /// The window message boxes belong to (none: free-standing).
     void SetWindow(SDL_Window* window) { window_ = window; }
@@ -42,7 +39,7 @@ class SdlDevice : public engine::Device {
     void Quit() override;
 
   private:
-    engine::World& world_;
+    std::function<void()> quit_;
     bool online_;
     std::ostream& log_;
     SDL_Window* window_ = nullptr;

@@ -1,4 +1,4 @@
-#include "headless/session.h"
+#include "session/session.h"
 
 #include <cxxabi.h>
 
@@ -44,7 +44,7 @@ class StoreView : public engine::Store {
 
 class DeviceView : public engine::Device {
   public:
-    explicit DeviceView(engine::FakeDevice& d) : d_(d) {}
+    explicit DeviceView(engine::Device& d) : d_(d) {}
     engine::LocalDateTime Now() const override { return d_.Now(); }
     bool IsOnline() const override { return d_.IsOnline(); }
     void ScheduleNotification(const engine::Notification& n) override {
@@ -66,7 +66,23 @@ class DeviceView : public engine::Device {
     void Quit() override { d_.Quit(); }
 
   private:
-    engine::FakeDevice& d_;
+    engine::Device& d_;
+};
+
+class AudioView : public engine::AudioOutput {
+  public:
+    explicit AudioView(engine::AudioOutput& a) : a_(a) {}
+    void PlayOneShot(const std::string& clip, float volume) override {
+        a_.PlayOneShot(clip, volume);
+    }
+    void PlayMusic(const std::string& clip, bool loop) override { a_.PlayMusic(clip, loop); }
+    void StopMusic() override { a_.StopMusic(); }
+    void SetMusicVolume(float volume) override { a_.SetMusicVolume(volume); }
+    void SetSoundVolume(float volume) override { a_.SetSoundVolume(volume); }
+    bool musicPlaying() const override { return a_.musicPlaying(); }
+
+  private:
+    engine::AudioOutput& a_;
 };
 
 // Pre-order walk over the active objects, as the game's tree order.
@@ -124,7 +140,12 @@ std::string ComponentClassName(const engine::Component& component) {
     return name;
 }
 
-Session::Session(SessionOptions options) : options_(std::move(options)) {
+Session::Session(SessionOptions options)
+    : options_(std::move(options)),
+      device_(std::move(options_.device)),
+      audio_(std::move(options_.audio)) {
+    if (!device_) device_ = std::make_unique<engine::FakeDevice>();
+    scripted_ = dynamic_cast<engine::FakeDevice*>(device_.get());
     if (options_.storePath.empty()) {
         store_ = std::make_unique<engine::MemoryStore>();
     } else {
@@ -140,8 +161,12 @@ Session::~Session() {
 void Session::CreateWorld() {
     world_ = std::make_unique<engine::World>(options_.seed);
     world_->SetStore(std::make_unique<StoreView>(*store_));
-    world_->SetDevice(std::make_unique<DeviceView>(device_));
-    world_->SetAudio(std::make_unique<engine::NullAudio>());
+    world_->SetDevice(std::make_unique<DeviceView>(*device_));
+    if (audio_) {
+        world_->SetAudio(std::make_unique<AudioView>(*audio_));
+    } else {
+        world_->SetAudio(std::make_unique<engine::NullAudio>());
+    }
     world_->SetScreenSize(options_.screenWidth, options_.screenHeight);
     // A new process: nothing has been delivered yet.
     RemoteData::ResetToDefaults();
@@ -186,14 +211,19 @@ void Session::WriteStore(const std::string& key, const engine::StoreValue& value
     store_->Flush();
 }
 
+engine::FakeDevice& Session::device() const {
+    if (scripted_ == nullptr) throw SessionError("device: this session's device is not scripted");
+    return *scripted_;
+}
+
 void Session::AdvanceClock(int64_t seconds) {
-    device_.Advance(seconds);
+    device().Advance(seconds);
 }
 void Session::SetClock(const engine::LocalDateTime& at) {
-    device_.now = at;
+    device().now = at;
 }
 void Session::SetOnline(bool online) {
-    device_.online = online;
+    device().online = online;
 }
 
 void Session::PressKey(engine::Key key) {
@@ -268,11 +298,12 @@ void Session::Resume() {
 }
 
 void Session::Restart(int64_t seconds) {
+    engine::FakeDevice& scripted = device();
     const bool wasStarted = started_;
     framesBeforeRestart_ += world_->clock().frameCount;
     QuitWorld();
-    device_.Advance(seconds);
-    device_.quitRequested = false;
+    scripted.Advance(seconds);
+    scripted.quitRequested = false;
     // A new process: the running level's score starts from nothing.
     LevelManager::Score = 0;
     CreateWorld();
@@ -311,24 +342,25 @@ Json Session::DumpUi() const {
 }
 
 Json Session::DumpDevice() const {
+    const engine::FakeDevice& scripted = device();
     Json notifications = Json::Array();
-    for (const engine::Notification& n : device_.notifications) {
+    for (const engine::Notification& n : scripted.notifications) {
         notifications.Push(
             Json::Object().Set("delay", n.delaySeconds).Set("title", n.title).Set("text", n.text));
     }
     Json dialogs = Json::Array();
-    for (const engine::DialogRecord& d : device_.dialogs) {
+    for (const engine::DialogRecord& d : scripted.dialogs) {
         dialogs.Push(Json::Object().Set("title", d.title).Set("text", d.text));
     }
     Json links = Json::Array();
-    for (const std::string& l : device_.links) links.Push(l);
+    for (const std::string& l : scripted.links) links.Push(l);
     return Json::Object()
         .Set("notifications", std::move(notifications))
         .Set("dialogs", std::move(dialogs))
         .Set("links", std::move(links))
-        .Set("now", device_.now.ToIso())
-        .Set("online", device_.online)
-        .Set("quitRequested", device_.quitRequested);
+        .Set("now", scripted.now.ToIso())
+        .Set("online", scripted.online)
+        .Set("quitRequested", scripted.quitRequested);
 }
 
 }  // namespace bloom

@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "headless/cli.h"
-#include "headless/json.h"
+#include "cli/cli.h"
+#include "session/json.h"
 
 namespace bloom {
 namespace {

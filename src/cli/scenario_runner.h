@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "headless/scenario.h"
-#include "headless/session.h"
+#include "cli/scenario.h"
+#include "session/session.h"
 
 namespace bloom::scenario {
 

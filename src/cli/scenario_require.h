@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "headless/json.h"
+#include "session/json.h"
 
 namespace bloom::scenario {
 

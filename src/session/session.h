@@ -1,6 +1,7 @@
 #pragma once
-// A scripted game session without a display: one headless World with the game installed,
-// a fake device, silent audio and a store that outlives restarts. It offers what the
+// The game host both programs use: one World with the game installed, its device, audio
+// and a store that outlive restarts. Headless by default: a scripted device and silent
+// audio; the windowed game passes its own. It offers what the
 // scenario runner does to the game (press on cells, click buttons, move the clock, restart)
 // and what it reads back (the dumps). Every operation that cannot be done throws
 // SessionError with a message for the scenario's author.
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "headless/json.h"
-#include "headless/scenario.h"
+#include "session/json.h"
+#include "session/pieces.h"
 
 namespace bloom {
 
@@ -38,6 +39,11 @@ struct SessionOptions {
     /// A JSON file of remote settings (read at start and every ten minutes); empty: the
     /// defaults.
     std::string settingsPath;
+    /// The device the game talks to. None: a scripted one (engine::FakeDevice); only a
+    /// scripted device lets the session set the clock and the connection, and restart.
+    std::unique_ptr<engine::Device> device;
+    /// Where sounds and music go. None: each world gets silent audio of its own.
+    std::unique_ptr<engine::AudioOutput> audio;
 };
 
 class Session {
@@ -54,7 +60,8 @@ class Session {
 
     engine::World& world() { return *world_; }
     engine::Store& store() { return *store_; }
-    engine::FakeDevice& device() { return device_; }
+    /// The scripted device; throws SessionError when the session was given a real one.
+    engine::FakeDevice& device() const;
     bool started() const { return started_; }
 
     // --- before the game starts ------------------------------------------------------
@@ -129,7 +136,10 @@ class Session {
 
     SessionOptions options_;
     std::unique_ptr<engine::Store> store_;
-    engine::FakeDevice device_;
+    std::unique_ptr<engine::Device> device_;
+    /// device_ when it is a scripted one.
+    engine::FakeDevice* scripted_ = nullptr;
+    std::unique_ptr<engine::AudioOutput> audio_;
     std::unique_ptr<engine::World> world_;
     bool started_ = false;
     mutable engine::Ref<LevelManager> level_;

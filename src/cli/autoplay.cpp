@@ -1,4 +1,4 @@
-#include "headless/autoplay.h"
+#include "cli/autoplay.h"
 
 #include <time.h>
 
@@ -6,10 +6,10 @@
 #include <array>
 #include <cmath>
 
-#include "headless/session.h"
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
+#include "session/session.h"
 
 namespace bloom::autoplay {
 
@@ -732,7 +732,7 @@ class Stepper {
 PlayResult PlayLevel(const std::string& file, const PlayOptions& options) {
     SessionOptions so;
     so.seed = options.seed;
-    Session session(so);
+    Session session(std::move(so));
     session.EnterLevel(file, options.levelNumber);
     engine::World& world = session.world();
     engine::Ref<LevelManager> level(world.FindObjectOfType<LevelManager>(true));

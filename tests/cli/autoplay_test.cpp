@@ -1,4 +1,4 @@
-#include "headless/autoplay.h"
+#include "cli/autoplay.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <set>
 #include <sstream>
 
-#include "headless/cli.h"
-#include "headless/json.h"
+#include "cli/cli.h"
 #include "match/item.h"
+#include "session/json.h"
 
 namespace bloom::autoplay {
 namespace {

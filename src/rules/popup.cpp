@@ -1,4 +1,4 @@
-#include "content/popup.h"
+#include "rules/popup.h"
 
 #include "level/level_manager.h"
 #include "profile/init_script.h"

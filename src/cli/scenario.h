@@ -11,28 +11,13 @@
 #include <variant>
 #include <vector>
 
+#include "cli/scenario_require.h"
 #include "engine/device.h"
 #include "engine/input.h"
 #include "engine/store.h"
-#include "headless/scenario_require.h"
+#include "session/pieces.h"
 
 namespace bloom::scenario {
-
-/// A board cell as the scenario writes it: "col,row".
-struct Cell {
-    int col = 0;
-    int row = 0;
-    bool operator==(const Cell&) const = default;
-};
-
-/// One token of a `pieces` grid.
-struct PieceToken {
-    enum class Kind { None, Plain, Vertical, Horizontal, Ingredient, Bomb };
-    Kind kind = Kind::None;
-    int color = 0;  // colour index; the goal entry for an ingredient
-    int timer = 0;  // bombs only
-    bool operator==(const PieceToken&) const = default;
-};
 
 struct PiecesRow {
     int line = 0;
@@ -132,10 +117,5 @@ struct Script {
 /// On failure: the first bad line and why.
 [[nodiscard]] std::variant<Script, ParseError> Parse(std::string_view text,
                                                      const std::string& baseDir);
-
-/// "3,2" -> {3, 2}; nothing unless both are whole numbers >= 0.
-std::optional<Cell> ParseCell(std::string_view text);
-/// One token of a `pieces` grid; nothing when the token is not one.
-std::optional<PieceToken> ParsePieceToken(std::string_view text);
 
 }  // namespace bloom::scenario

@@ -1,4 +1,4 @@
-#include "headless/cli.h"
+#include "cli/cli.h"
 
 #include <functional>
 #include <string_view>

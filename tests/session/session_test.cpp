@@ -1,4 +1,4 @@
-#include "headless/session.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ TEST(SessionRestart, KeepsTheStoreAndMovesTheClock) {
     {
         SessionOptions options;
         options.storePath = (dir / "profile.db").string();
-        Session session(options);
+        Session session(std::move(options));
         session.Start();
         const engine::LocalDateTime before = session.device().now;
         session.world().store().SetInt("Gems", 33);  // written by the game, not flushed
@@ -180,11 +180,56 @@ TEST(SessionRestart, KeepsTheStoreAndMovesTheClock) {
         // Quitting flushed the profile to its file.
         SessionOptions options;
         options.storePath = (dir / "profile.db").string();
-        Session again(options);
+        Session again(std::move(options));
         EXPECT_EQ(again.store().GetInt("Gems"), 33);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+TEST(SessionHost, TheGivenDeviceAndAudioServeEveryWorld) {
+    SessionOptions options;
+    auto device = std::make_unique<engine::FakeDevice>();
+    auto audio = std::make_unique<engine::NullAudio>();
+    engine::FakeDevice& phone = *device;
+    engine::NullAudio& speaker = *audio;
+    options.device = std::move(device);
+    options.audio = std::move(audio);
+    Session session(std::move(options));
+    const engine::LocalDateTime before = phone.now;
+    session.world().device().OpenLink("first");
+    session.world().audio().PlayOneShot("drop");
+    session.Restart(60);
+    session.world().device().OpenLink("second");
+    session.world().audio().PlayOneShot("drop");
+    EXPECT_EQ(phone.links, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(phone.now, before.AddSeconds(60));
+    EXPECT_EQ(speaker.played.size(), 2u);
+}
+
+TEST(SessionHost, ADeviceThatIsNotScriptedRefusesTheScriptedOperations) {
+    class Desktop : public engine::Device {
+      public:
+        engine::LocalDateTime Now() const override { return {2026, 1, 1, 12, 0, 0}; }
+        bool IsOnline() const override { return false; }
+        void ScheduleNotification(const engine::Notification&) override {}
+        void CancelAllNotifications() override {}
+        void ShowMessage(const std::string&, const std::string&) override {}
+        void ShowDialog(const std::string&, const std::string&, const std::string&,
+                        const std::string&, std::function<void(bool)>) override {}
+        void OpenLink(const std::string&) override {}
+        void DownloadImage(const std::string&,
+                           std::function<void(std::optional<std::string>)>) override {}
+        void Quit() override {}
+    };
+    SessionOptions options;
+    options.device = std::make_unique<Desktop>();
+    Session session(std::move(options));
+    EXPECT_EQ(session.world().device().Now().ToIso(), "2026-01-01T12:00:00");
+    EXPECT_THROW(session.AdvanceClock(1), SessionError);
+    EXPECT_THROW(session.SetOnline(true), SessionError);
+    EXPECT_THROW(session.Restart(0), SessionError);
+    EXPECT_THROW(session.Dump("device"), SessionError);
 }
 
 TEST(SessionRestart, RunsTheQuitHandlingOfTheGame) {

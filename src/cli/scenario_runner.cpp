@@ -1,4 +1,4 @@
-#include "headless/scenario_runner.h"
+#include "cli/scenario_runner.h"
 
 namespace bloom::scenario {
 

@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/scenario.h"
 #include "engine/random.h"
 #include "engine/world.h"
-#include "headless/scenario.h"
 #include "level/level_data.h"
 #include "level/square_types.h"
 

@@ -8,12 +8,12 @@
 #include <iomanip>
 #include <sstream>
 
+#include "cli/autoplay.h"
+#include "cli/cli.h"
 #include "content/ingredients.h"
-#include "headless/autoplay.h"
-#include "headless/cli.h"
-#include "headless/json.h"
-#include "headless/session.h"
 #include "level/level_loader.h"
+#include "session/json.h"
+#include "session/session.h"
 
 namespace bloom::cli {
 

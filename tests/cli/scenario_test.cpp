@@ -1,8 +1,8 @@
-#include "headless/scenario.h"
+#include "cli/scenario.h"
 
 #include <gtest/gtest.h>
 
-#include "headless/scenario_require.h"
+#include "cli/scenario_require.h"
 
 namespace bloom::scenario {
 namespace {

@@ -1,4 +1,4 @@
-#include "headless/scenario_require.h"
+#include "cli/scenario_require.h"
 
 #include <array>
 #include <charconv>

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "headless/cli.h"
-#include "headless/json.h"
-#include "headless/scenario.h"
-#include "headless/scenario_runner.h"
-#include "headless/session.h"
+#include "cli/cli.h"
+#include "cli/scenario.h"
+#include "cli/scenario_runner.h"
+#include "session/json.h"
+#include "session/session.h"
 
 namespace bloom::cli {
 
@@ -120,7 +120,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
     const scenario::Script& script = std::get<scenario::Script>(parsed);
 
-    Session session(options);
+    Session session(std::move(options));
     scenario::Runner runner(session, out);
     if (const auto failure = runner.Run(script)) {
         Report(out, err, json, file, failure->line, failure->message);

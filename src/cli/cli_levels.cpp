@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/cli.h"
 #include "content/ingredients.h"
-#include "headless/cli.h"
-#include "headless/json.h"
 #include "level/level_loader.h"
+#include "session/json.h"
 
 namespace bloom::cli {
 

@@ -1,0 +1,32 @@
+#pragma once
+// Board cells and pieces as scripts and piece files write them: a cell "col,row", and the
+// tokens of a `pieces` grid ("." empty, "3" plain, "v2"/"h2" striped, "i0" ingredient,
+// "b1:5" bomb with its timer).
+
+#include <optional>
+#include <string_view>
+
+namespace bloom::scenario {
+
+/// A board cell as the scenario writes it: "col,row".
+struct Cell {
+    int col = 0;
+    int row = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+/// One token of a `pieces` grid.
+struct PieceToken {
+    enum class Kind { None, Plain, Vertical, Horizontal, Ingredient, Bomb };
+    Kind kind = Kind::None;
+    int color = 0;  // colour index; the goal entry for an ingredient
+    int timer = 0;  // bombs only
+    bool operator==(const PieceToken&) const = default;
+};
+
+/// "3,2" -> {3, 2}; nothing unless both are whole numbers >= 0.
+std::optional<Cell> ParseCell(std::string_view text);
+/// One token of a `pieces` grid; nothing when the token is not one.
+std::optional<PieceToken> ParsePieceToken(std::string_view text);
+
+}  // namespace bloom::scenario
