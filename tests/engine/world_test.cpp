@@ -138,11 +138,16 @@ TEST(World, SecondsWaitResumesOnFirstFrameAtOrAfterTheTime) {
     EXPECT_TRUE(done);
 }
 
-TEST(World, TimeScaleZeroFreezesSecondsAndFixedStepsButNotFrames) {
+TEST(World, TimeScaleZeroFreezesSecondsAndFixedStepsButNotFramesOrRealSeconds) {
     World world;
     auto& host = world.CreateObject("h").AddComponent<Host>();
     bool secondsDone = false, fixedDone = false;
     int frames = 0;
+    uint64_t realDoneAt = 0;
+    auto real = [&]() -> Routine {
+        co_await RealSeconds(0.1f);
+        realDoneAt = world.clock().frameCount;
+    };
     auto s = [&]() -> Routine {
         co_await Seconds(0.1f);
         secondsDone = true;
@@ -155,7 +160,9 @@ TEST(World, TimeScaleZeroFreezesSecondsAndFixedStepsButNotFrames) {
     (void)host.StartCoroutine(s());
     (void)host.StartCoroutine(f());
     (void)host.StartCoroutine(Counter(frames));
+    (void)host.StartCoroutine(real());
     world.StepFrames(120);
+    EXPECT_EQ(realDoneAt, 6u) << "0.1 s of unscaled time: the sixth frame of 1/60 s";
     EXPECT_FALSE(secondsDone);
     EXPECT_FALSE(fixedDone);
     EXPECT_EQ(frames, 121);
@@ -169,15 +176,18 @@ TEST(World, TimeScaleZeroFreezesSecondsAndFixedStepsButNotFrames) {
 TEST(World, RoutinesEndWithTheirOwner) {
     struct Case {
         const char* what;
-        std::function<void(World&, GameObject&, Host&)> end;
+        std::function<void(World&, GameObject&, Host&, uint64_t id)> end;
     };
     std::vector<Case> cases = {
-        {"object destroyed", [](World& w, GameObject& o, Host&) { w.Destroy(&o); }},
-        {"object deactivated", [](World&, GameObject& o, Host&) { o.SetActive(false); }},
-        {"parent deactivated", [](World&, GameObject& o, Host&) { o.parent()->SetActive(false); }},
-        {"component destroyed", [](World& w, GameObject&, Host& h) { w.Destroy(&h); }},
-        {"stopped by name", [](World&, GameObject&, Host& h) { h.StopCoroutine("count"); }},
-        {"stopped all", [](World&, GameObject&, Host& h) { h.StopAllCoroutines(); }},
+        {"object destroyed", [](World& w, GameObject& o, Host&, uint64_t) { w.Destroy(&o); }},
+        {"object deactivated", [](World&, GameObject& o, Host&, uint64_t) { o.SetActive(false); }},
+        {"parent deactivated",
+         [](World&, GameObject& o, Host&, uint64_t) { o.parent()->SetActive(false); }},
+        {"component destroyed", [](World& w, GameObject&, Host& h, uint64_t) { w.Destroy(&h); }},
+        {"stopped by id", [](World&, GameObject&, Host& h, uint64_t id) { h.StopCoroutine(id); }},
+        {"stopped by name",
+         [](World&, GameObject&, Host& h, uint64_t) { h.StopCoroutine("count"); }},
+        {"stopped all", [](World&, GameObject&, Host& h, uint64_t) { h.StopAllCoroutines(); }},
     };
     for (auto& c : cases) {
         World world;
@@ -188,7 +198,7 @@ TEST(World, RoutinesEndWithTheirOwner) {
         uint64_t id = host.StartCoroutine(Counter(n), "count");
         EXPECT_EQ(n, 1) << c.what << ": starting runs to the first wait";
         world.Step();
-        c.end(world, obj, host);
+        c.end(world, obj, host, id);
         world.Step();
         int after = n;
         world.StepFrames(5);
