@@ -22,7 +22,8 @@ using engine::GameObject;
 using engine::World;
 
 constexpr int kColours = 6;
-constexpr int kPieceOrder = 2;  // above cells (0) and blocks (1), under cages (3)
+constexpr float kShuffleHandover = 0.3f;  // seconds the old piece takes to go
+constexpr int kPieceOrder = 2;            // above cells (0) and blocks (1), under cages (3)
 
 const Color kTints[kColours] = {{0.95f, 0.45f, 0.4f}, {0.45f, 0.8f, 0.35f}, {0.35f, 0.6f, 0.95f},
                                 {1.0f, 0.85f, 0.3f},  {0.7f, 0.45f, 0.9f},  {1.0f, 0.6f, 0.25f}};
@@ -170,10 +171,24 @@ std::vector<std::shared_ptr<const AnimationClip>> BuildPieceClips() {
     stop.SetCurve(AnimProperty::LocalScaleY, AnimationCurve{{0, 1}, {0.08f, 0.85f}, {0.2f, 1}});
     add(std::move(stop));
 
+    // Leaving quietly (the reshuffle): shrunk and faded within the first third of its
+    // second, before the new piece of the cell grows in.
     AnimationClip disAppear{"disAppear", 1};
-    ScaleCurve(disAppear, AnimationCurve{{0, 1}, {1, 0.5f}});
-    disAppear.SetCurve(AnimProperty::ColorA, AnimationCurve{{0, 1}, {1, 0}});
+    ScaleCurve(disAppear, AnimationCurve{{0, 1}, {kShuffleHandover, 0.2f}, {1, 0.2f}});
+    disAppear.SetCurve(AnimProperty::ColorA, AnimationCurve{{0, 1}, {kShuffleHandover, 0}, {1, 0}});
     add(std::move(disAppear));
+
+    AnimationClip late{kAppearAfterShuffle, kShuffleHandover + 0.3f};
+    ScaleCurve(late, AnimationCurve{{0, 0},
+                                    {kShuffleHandover, 0},
+                                    {kShuffleHandover + 0.2f, 1.15f},
+                                    {kShuffleHandover + 0.3f, 1}});
+    late.SetCurve(AnimProperty::ColorA, AnimationCurve{{0, 0},
+                                                       {kShuffleHandover, 0},
+                                                       {kShuffleHandover + 0.01f, 1},
+                                                       {kShuffleHandover + 0.3f, 1}});
+    late.AddEvent(kShuffleHandover + 0.3f, "SetAppeared");
+    add(std::move(late));
 
     return clips;
 }

@@ -18,6 +18,9 @@ namespace bloom {
 class Square;
 class LevelManager;
 
+/// The clip a piece made by a reshuffle grows in with, once the old piece has gone.
+inline constexpr const char* kAppearAfterShuffle = "appearAfterShuffle";
+
 /// Piece kinds. The numbers are stored in piece fields and compared; keep them.
 enum class ItemsTypes {
     NONE = 0,

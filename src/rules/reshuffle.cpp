@@ -5,6 +5,8 @@
 #include "match/item.h"
 #include "rules/tips_manager.h"
 
+#include <vector>
+
 namespace bloom {
 
 void LevelManager::CheckPossibleCombines() {
@@ -29,8 +31,18 @@ engine::Routine LevelManager::NoMatchesCor() {
 
 void LevelManager::ReGenLevel() {
     SetDragBlocked(true);
-    if (GameStatus != GameState::Playing) DestroyItems(GameStatus == GameState::RegenLevel);
+    const bool quiet = GameStatus == GameState::RegenLevel;
+    if (GameStatus != GameState::Playing) DestroyItems(quiet);
+    std::vector<Square*> freed;
+    for (int col = 0; col < maxCols; ++col)
+        for (int row = 0; row < maxRows; ++row)
+            if (Square* s = GetSquare(col, row, false); s && !s->item) freed.push_back(s);
     GenerateNewItems(false);
+    // The old pieces shrink away first; the new ones grow in where they were, so the two
+    // never show in one cell at the same time.
+    if (quiet)
+        for (Square* s : freed)
+            if (Item* piece = s->item.get()) piece->Trigger(kAppearAfterShuffle);
     if (target == Target::BOMBS) StartCoroutine(InitBombs(), "InitBombs");
     SetDragBlocked(false);
     SetGameStatus(GameState::Playing);

@@ -109,6 +109,36 @@ TEST_F(ReshuffleTest, BoardWithoutChainsIsReshuffledKeepingStripedAndIngredients
         for (int c = 0; c < 5; ++c) EXPECT_NE(PieceAt(game, c, r), nullptr) << c << "," << r;
 }
 
+TEST_F(ReshuffleTest, OldAndNewPiecesNeverShowInOneCellAtOnce) {
+    ASSERT_TRUE(StartWithPieces(game, Level5(""), kNoMoves));
+    struct Leaving {
+        engine::Ref<Item> piece;
+        CellPos cell;
+    };
+    std::vector<Leaving> leaving;
+    for (Item* p : lm().GetItems()) leaving.push_back({p, {p->square->col, p->square->row}});
+    auto shows = [](const Item* p) {
+        const engine::Vec3 s = p->sprRenderer->transform().lossyScale();
+        return p->sprRenderer->color.a > 0.05f && s.x > 0.05f;
+    };
+    lm().SetGameStatus(GameState::RegenLevel);
+    lm().ReGenLevel();
+    bool newShown = false;
+    for (int frame = 0; frame < 90; ++frame) {
+        game.world.Step();
+        for (const Leaving& old : leaving) {
+            const Item* now = PieceAt(game, old.cell.first, old.cell.second);
+            ASSERT_NE(now, nullptr);
+            newShown = newShown || shows(now);
+            if (old.piece) {
+                EXPECT_FALSE(shows(old.piece.get()) && shows(now)) << "frame " << frame;
+            }
+        }
+    }
+    EXPECT_TRUE(newShown);
+    EXPECT_EQ(Alive(RefsOf(lm().GetItems())), 25);
+}
+
 TEST_F(ReshuffleTest, BombsComeBackWithTheirSavedTimers) {
     ASSERT_TRUE(
         StartWithPieces(game, Level5("MODE 5\nBOMBS 2/9\n"),
