@@ -9,6 +9,7 @@
 #include "content/effects.h"
 #include "content/ingredients.h"
 #include "content/piece_templates.h"
+#include "content/ui_kit.h"
 #include "engine/particles.h"
 #include "engine/ui.h"
 #include "level/events_listener.h"
@@ -64,20 +65,6 @@ void RegisterLevels(World& world, const std::string& assetsDir) {
         world.resources().MapTextFile("Levels/" + std::to_string(std::atoi(stem.c_str())),
                                       entry.path().string());
     }
-}
-
-engine::SpriteRenderer& AddSprite(GameObject& obj, const std::string& sprite, int order) {
-    auto& r = obj.AddComponent<engine::SpriteRenderer>();
-    r.sprite = sprite;
-    r.sortingOrder = order;
-    return r;
-}
-
-engine::RectTransform& AddRect(GameObject& obj, engine::Vec2 size, engine::Vec2 at = {}) {
-    auto& r = obj.AddComponent<engine::RectTransform>();
-    r.sizeDelta = size;
-    r.anchoredPosition = at;
-    return r;
 }
 
 // A layer object: its picture and a Square recording its kind.
@@ -162,95 +149,6 @@ class Backdrop : public engine::Component {
     }
 };
 
-GameObject& MakeCanvas(World& w, const char* name, GameObject* parent, int order) {
-    GameObject& c = w.CreateObject(name, parent);
-    c.layer = engine::Layers::UI;
-    c.AddComponent<engine::Canvas>().sortingOrder = order;
-    c.AddComponent<engine::CanvasScaler>();
-    c.AddComponent<engine::GraphicRaycaster>();
-    return c;
-}
-
-const Color kInk{0.42f, 0.24f, 0.1f, 1};         // body text on the cream card
-const Color kButtonRim{0.1f, 0.35f, 0.12f, 1};   // labels on the green buttons
-const Color kRibbonRim{0.45f, 0.08f, 0.08f, 1};  // titles on the red ribbon
-
-engine::Text& AddLabel(GameObject& obj, int size, const char* text, Color rim) {
-    auto& t = obj.AddComponent<engine::Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.raycastTarget = false;
-    t.outline = rim.a > 0;
-    t.outlineColor = rim;
-    t.outlineWidth = 3;
-    return t;
-}
-
-// Body text on a card: wraps inside its width.
-GameObject& MakeBody(World& w, GameObject& parent, const char* name, const char* text,
-                     engine::Vec2 size, engine::Vec2 at, int fontSize = 46) {
-    GameObject& obj = w.CreateObject(name, &parent);
-    AddRect(obj, size, at);
-    AddLabel(obj, fontSize, text, Color{0, 0, 0, 0}).color = kInk;
-    return obj;
-}
-
-GameObject& MakeButton(World& w, GameObject& parent, const char* name, GameObject& target,
-                       const char* operation, engine::Vec2 at, const char* label) {
-    GameObject& b = w.CreateObject(name, &parent);
-    AddRect(b, {400, 150}, at);
-    b.AddComponent<engine::Image>().sprite = "button";
-    auto& button = b.AddComponent<engine::Button>();
-    button.onClickOperation = operation;
-    button.onClickTarget = &target;
-    GameObject& text = w.CreateObject("Text", &b);
-    AddRect(text, {360, 110}, {0, 6});
-    AddLabel(text, 58, label, kButtonRim).color = Color::White();
-    return b;
-}
-
-// A popup: an inactive layer that dims the screen, with its card "Image" in the middle
-// and a ribbon "Banner" across the card's top edge holding the title.
-GameObject& MakePopup(World& w, GameObject& canvas, const char* name, float height,
-                      const char* title) {
-    GameObject& popup = w.CreateObject(name, &canvas);
-    popup.AddComponent<engine::RectTransform>().Stretch();
-    popup.AddComponent<Popup>();
-    GameObject& dim = w.CreateObject("Dim", &popup);
-    dim.AddComponent<engine::RectTransform>().Stretch();
-    auto& shade = dim.AddComponent<engine::Image>();
-    shade.color = Color{0.05f, 0.1f, 0.05f, 0.55f};
-    shade.raycastTarget = false;
-
-    GameObject& card = w.CreateObject("Image", &popup);
-    AddRect(card, {860, height});
-    // Clear, yet it still takes the pointer over the card as the picture did.
-    card.AddComponent<engine::Image>().color = Color{1, 1, 1, 0};
-    AddPanelFrame(w, card, 60);
-    GameObject& banner = w.CreateObject("Banner", &card);
-    auto& rect = AddRect(banner, {760, 220}, {0, -30});
-    rect.anchorMin = rect.anchorMax = {0.5f, 1};
-    banner.AddComponent<engine::Image>().sprite = "banner";
-    banner.GetComponent<engine::Image>()->raycastTarget = false;
-    GameObject& text = w.CreateObject("Title", &banner);
-    AddRect(text, {560, 100}, {0, 14});
-    AddLabel(text, 64, title, kRibbonRim).color = Color::White();
-    popup.SetActive(false);
-    return popup;
-}
-
-GameObject& CardOf(GameObject& popup) {
-    return popup.transform().Find("Image")->gameObject();
-}
-
-// A title written by a label rule ("Level" shows the chosen level) in place of a fixed one.
-void TitleFromCounter(GameObject& popup, const char* counter) {
-    engine::Transform* title = CardOf(popup).transform().Find("Banner/Title");
-    if (!title) return;
-    title->gameObject().name = counter;
-    title->gameObject().AddComponent<Counter_>();
-}
-
 void BuildPopups(World& w, GameObject& global, LevelManager& level) {
     GameObject& menuPlay = MakePopup(w, global, "MenuPlay", 820, "");
     TitleFromCounter(menuPlay, "Level");
@@ -274,11 +172,22 @@ void BuildPopups(World& w, GameObject& global, LevelManager& level) {
     MakeBody(w, CardOf(complete), "Score", "", {600, 110}, {0, 60}, 90).AddComponent<Counter_>();
     MakeButton(w, CardOf(complete), "Next", complete, "CloseMenu", {0, -250}, "Next");
 
-    GameObject& shop = MakePopup(w, global, "LiveShop", 700, "No lives");
+    GameObject& shop = MakePopup(w, global, "LiveShop", 800, "More lives");
     GameObject& heart = w.CreateObject("Life", &CardOf(shop));
     AddRect(heart, {150, 150}, {0, 90});
     heart.AddComponent<engine::Image>().sprite = "icon_life";
-    MakeBody(w, CardOf(shop), "Info", "A new life grows back soon.", {660, 160}, {0, -110});
+    MakeBody(w, CardOf(shop), "Info", "Refill every life now", {660, 90}, {0, -30});
+    // The price sits on a gem badge under the text, where the shop writes it.
+    GameObject& badge = w.CreateObject("Image (2)", &CardOf(shop));
+    AddRect(badge, {260, 90}, {0, -115});
+    GameObject& gem = w.CreateObject("Image (1)", &badge);
+    AddRect(gem, {90, 90}, {-60, 0});
+    gem.AddComponent<engine::Image>().sprite = "icon_gem";
+    GameObject& price = w.CreateObject("Price", &gem);
+    AddRect(price, {120, 90}, {100, 0});
+    AddLabel(price, 60, "", kInk).color = Color::White();
+    GameObject& profile = w.FindObjectOfType<InitScript>(true)->gameObject();
+    MakeButton(w, CardOf(shop), "Buy", profile, "BuyLifeShop", {0, -260}, "Buy");
     GameObject& close = w.CreateObject("Close", &CardOf(shop));
     auto& closeRect = AddRect(close, {110, 110}, {-20, -20});
     closeRect.anchorMin = closeRect.anchorMax = closeRect.pivot = {1, 1};

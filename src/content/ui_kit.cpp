@@ -1,0 +1,108 @@
+#include "content/ui_kit.h"
+
+#include "rules/popup.h"
+#include "rules/counter.h"
+#include "rules/rules_scene.h"
+
+namespace bloom {
+
+using engine::Color;
+using engine::GameObject;
+using engine::World;
+
+engine::SpriteRenderer& AddSprite(GameObject& obj, const std::string& sprite, int order) {
+    auto& r = obj.AddComponent<engine::SpriteRenderer>();
+    r.sprite = sprite;
+    r.sortingOrder = order;
+    return r;
+}
+
+engine::RectTransform& AddRect(GameObject& obj, engine::Vec2 size, engine::Vec2 at) {
+    auto& r = obj.AddComponent<engine::RectTransform>();
+    r.sizeDelta = size;
+    r.anchoredPosition = at;
+    return r;
+}
+
+GameObject& MakeCanvas(World& w, const char* name, GameObject* parent, int order) {
+    GameObject& c = w.CreateObject(name, parent);
+    c.layer = engine::Layers::UI;
+    c.AddComponent<engine::Canvas>().sortingOrder = order;
+    c.AddComponent<engine::CanvasScaler>();
+    c.AddComponent<engine::GraphicRaycaster>();
+    return c;
+}
+
+engine::Text& AddLabel(GameObject& obj, int size, const char* text, Color rim) {
+    auto& t = obj.AddComponent<engine::Text>();
+    t.text = text;
+    t.fontSize = size;
+    t.raycastTarget = false;
+    t.outline = rim.a > 0;
+    t.outlineColor = rim;
+    t.outlineWidth = 3;
+    return t;
+}
+
+GameObject& MakeBody(World& w, GameObject& parent, const char* name, const char* text,
+                     engine::Vec2 size, engine::Vec2 at, int fontSize) {
+    GameObject& obj = w.CreateObject(name, &parent);
+    AddRect(obj, size, at);
+    AddLabel(obj, fontSize, text, Color{0, 0, 0, 0}).color = kInk;
+    return obj;
+}
+
+GameObject& MakeButton(World& w, GameObject& parent, const char* name, GameObject& target,
+                       const char* operation, engine::Vec2 at, const char* label) {
+    GameObject& b = w.CreateObject(name, &parent);
+    AddRect(b, {400, 150}, at);
+    b.AddComponent<engine::Image>().sprite = "button";
+    auto& button = b.AddComponent<engine::Button>();
+    button.onClickOperation = operation;
+    button.onClickTarget = &target;
+    GameObject& text = w.CreateObject("Text", &b);
+    AddRect(text, {360, 110}, {0, 6});
+    AddLabel(text, 58, label, kButtonRim).color = Color::White();
+    return b;
+}
+
+GameObject& MakePopup(World& w, GameObject& canvas, const char* name, float height,
+                      const char* title) {
+    GameObject& popup = w.CreateObject(name, &canvas);
+    popup.AddComponent<engine::RectTransform>().Stretch();
+    popup.AddComponent<Popup>();
+    GameObject& dim = w.CreateObject("Dim", &popup);
+    dim.AddComponent<engine::RectTransform>().Stretch();
+    auto& shade = dim.AddComponent<engine::Image>();
+    shade.color = Color{0.05f, 0.1f, 0.05f, 0.55f};
+    shade.raycastTarget = false;
+
+    GameObject& card = w.CreateObject("Image", &popup);
+    AddRect(card, {860, height});
+    // Clear, yet it still takes the pointer over the card as the picture did.
+    card.AddComponent<engine::Image>().color = Color{1, 1, 1, 0};
+    AddPanelFrame(w, card, 60);
+    GameObject& banner = w.CreateObject("Banner", &card);
+    auto& rect = AddRect(banner, {760, 220}, {0, -30});
+    rect.anchorMin = rect.anchorMax = {0.5f, 1};
+    banner.AddComponent<engine::Image>().sprite = "banner";
+    banner.GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject& text = w.CreateObject("Title", &banner);
+    AddRect(text, {560, 100}, {0, 14});
+    AddLabel(text, 64, title, kRibbonRim).color = Color::White();
+    popup.SetActive(false);
+    return popup;
+}
+
+GameObject& CardOf(GameObject& popup) {
+    return popup.transform().Find("Image")->gameObject();
+}
+
+void TitleFromCounter(GameObject& popup, const char* counter) {
+    engine::Transform* title = CardOf(popup).transform().Find("Banner/Title");
+    if (!title) return;
+    title->gameObject().name = counter;
+    title->gameObject().AddComponent<Counter_>();
+}
+
+}  // namespace bloom
