@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.h"
+
 namespace engine {
 
 /// A local calendar date and time of day, without a time zone.
@@ -33,6 +35,9 @@ struct Notification {
     int delaySeconds;
     std::string title;
     std::string text;
+    Color smallIconColor = Color::White();
+    /// The notifications facility's small icon by name ("message").
+    std::string smallIcon;
 };
 
 struct DialogRecord {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kCanvasGlobal = "CanvasGlobal";
 constexpr const char* kUserLevels = "UserLevels_";
-constexpr const char* kOpenLevelTest = "OpenLevelTest";
 
 void ResetRaycaster(engine::GameObject* canvas) {
     if (!canvas) return;
@@ -41,8 +40,8 @@ void LevelManager::RunEntryAction(GameState state) {
             OnMapState.Invoke();
             if (InitScript::Instance) InitScript::Instance->RateInitialize();
             // A level chosen for testing starts as soon as the map shows, once.
-            if (w.store().GetInt(kOpenLevelTest) >= 1) {
-                w.store().SetInt(kOpenLevelTest, 0);
+            if (w.store().GetInt(keys::kOpenLevelTest) >= 1) {
+                w.store().SetInt(keys::kOpenLevelTest, 0);
                 w.store().Flush();
                 SetGameStatus(GameState::PrepareGame);
             }

@@ -6,5 +6,6 @@ namespace bloom {
 void SocialController::SendUserBoostData(const std::string&, const std::string&) {}
 void SocialController::SendUserBoostDataInGame(const std::string&, const std::string&) {}
 void SocialController::SendUserLevelDatanWin(int, int, int) {}
+void SocialController::SendLevelsRewardData(const std::string&, const std::string&) {}
 
 }  // namespace bloom

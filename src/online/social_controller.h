@@ -15,6 +15,8 @@ class SocialController {
     static void SendUserBoostDataInGame(const std::string& key, const std::string& value);
     /// A won level's score and stars.
     static void SendUserLevelDatanWin(int level, int score, int stars);
+    /// The chest states as one status string ("level_Reward").
+    static void SendLevelsRewardData(const std::string& key, const std::string& status);
 };
 
 }  // namespace bloom

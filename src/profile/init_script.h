@@ -1,48 +1,42 @@
 #pragma once
-// The player profile: balances of lives, gems and tickets kept in the persistent store.
-// One object for the whole run, reachable as InitScript::Instance; the balances are
-// class-wide so that every screen reads the same values.
+// The player profile: balances of lives, gems and tickets, the boost stock, per-level
+// results and the flags of tutorials, rewards and the rating prompt, all kept in the
+// persistent store. One object for the whole run, reachable as InitScript::Instance; the
+// balances are class-wide so that every screen reads the same values. Every change of a
+// balance is written and flushed before the operation returns.
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "level/level_data.h"
+#include "profile/boost_type.h"
+#include "profile/store_keys.h"
+
+namespace engine {
+class CanvasScaler;
+}
 
 namespace bloom {
 
-// Store keys used by the profile.
-namespace keys {
-inline constexpr const char* kLauched = "Lauched";
-inline constexpr const char* kGems = "Gems";
-inline constexpr const char* kLifes = "Lifes";
-inline constexpr const char* kTickets = "Tickets";
-inline constexpr const char* kMusic = "Music";
-inline constexpr const char* kSound = "Sound";
-inline constexpr const char* kCurrentUnlockedLevel = "CurrentUnlockedLevel";
-inline constexpr const char* kOpenLevel = "OpenLevel";
-inline constexpr const char* kRestLifeTimer = "RestLifeTimer";
-inline constexpr const char* kDateOfExit = "DateOfExit";
-inline constexpr const char* kTutorials[] = {"tutorial_iceblock", "tutorial_ingrediants",
-                                             "tutorial_pumpkins", "tutorial_spikes"};
-inline constexpr const char* kUnlocks[] = {"Unlock_Stripes", "Unlock_Colorful_bomb", "Unlock_Bomb",
-                                           "Unlock_Shovel", "Unlock_Energy"};
-/// "Level.{0:000}.StarsCount": at least three digits, e.g. Level.007.StarsCount.
-std::string LevelStarsKey(int level);
-}  // namespace keys
-
 class InitScript : public engine::Component {
   public:
+    InitScript();
+
     static InitScript* Instance;
     static int Lifes;
     static int Gems;
     static int Tickets;
     static float RestLifeTimer;
-    /// Local date and time from which time away is credited to the lives.
+    /// Local date and time ("YYYY-MM-DDTHH:MM:SS") from which time away is credited.
     static std::string DateOfExit;
     static bool mapScrolling;
     static int rateIncrementer;
     static int rateTemp;
+    /// The chest states, four digits per block of 15 levels, blocks separated by ",".
+    static std::string levelRewards;
+    static std::vector<std::string> levelRewardArrays;
 
     int CapOfLife = 5;
     float TotalTimeForRestLifeHours = 0;
@@ -52,24 +46,98 @@ class InitScript : public engine::Component {
     int FirstTickets = 2;
     bool losingLifeEveryGame = false;
     int ratePerCount = 5;
+    /// Where the rating button sends the player.
+    std::string RateURL = "https://play.google.com/store/apps/details?id=com.bloomchain.game";
+    engine::Ref<engine::GameObject> rate;
+    engine::Ref<engine::CanvasScaler> scaler;
+    /// The global popup canvas, "CanvasGlobal".
+    engine::Ref<engine::GameObject> canvasGlobal;
     /// Level starts counted for the interstitial advertisement.
     int adCounter = 0;
     /// The ingredient kinds a COLLECT level can ask for.
     std::vector<IngredientKind> collectedIngredients;
 
+    /// The refill period in seconds (hours, minutes and seconds parts added).
+    float RefillPeriod() const;
+
+    // --- currencies and boosts --------------------------------------------------------
+    void AddGems(int count);
+    /// No balance check: callers check the price first.
+    void SpendGems(int count);
+    void AddTickets(int count);
+    void SpendTickets(int count);
+    /// The price is the caller's to spend; rewards pass 0.
+    void BuyBoost(BoostType boostType, int price, int count);
+    void SpendBoost(BoostType boostType);
+    int BoostCount(BoostType boostType) const;
+
+    // --- per-level results ------------------------------------------------------------
+    static std::string GetLevelKey(int level);
+    /// Writes the star key without flushing.
+    void SaveLevelStarsCount(int level, int stars);
+    /// Stored stars of one level, 0 ... 3 (a damaged value is clamped, and logged once).
+    int LoadLevelStars(int level) const;
+    /// Sum of the stored stars of startLevel ... endLevel; 0 when start > end.
+    int GetStarCount(int startLevel, int endLevel) const;
+
+    /// Back to the first-launch values (logging out of the online profile).
+    void DataReset();
+
+    // --- lives (lives.cpp) ------------------------------------------------------------
     /// Clamps a balance above the cap (e.g. after a rewarded video) and returns it.
     int GetLife();
     void AddLife(int count);
+    /// Never drives the balance below 0.
     void SpendLife(int count);
-    /// Lets the rating prompt update its state on the map; comes with the rating prompt.
+    void RestoreLifes();
+    /// One life for a rewarded video, above the cap if need be.
+    void RestoreLifesOnAds();
+    /// 2 gems per missing life.
+    int LifeShopPrice() const;
+    /// Opens "CanvasGlobal/LiveShop" with its price when a life is missing.
+    bool OpenLifeShop();
+    /// Refills every life for LifeShopPrice gems; false when the gems do not reach.
+    bool BuyLifeShop();
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
+
+    // --- map ----------------------------------------------------------------------------
+    /// The map's level-selected listener: opens the start dialog of that level.
+    void OnLevelClicked(int number);
+
+    // --- rewards and rating (rewards.cpp) ---------------------------------------------
+    void GetLevelRewards();
+    void CheckStatus(int blockEnd);
+    void SendLevelsRewardParse();
+    /// Takes a status string as the online profile sends it back.
+    void GetLevelRewardsFromParse(int levelNum);
     void RateInitialize();
+    void RateUsCheck();
+    /// The rating popup became visible.
+    void OnRatePopupShown();
+    /// The rating popup's rate button.
+    void OnRateButton();
 
   protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
+    void Update() override;
 
   private:
+    void WriteFirstLaunch();
+    void LoadBalances();
     void StoreLifes();
+    void SaveLifeState(bool alwaysTimer);
+    void ApplyVolumes();
+    void ScheduleFullLivesNotification();
+    void Report(const char* key, int value) const;
+    engine::Routine ShowRateLater();
+
+    bool leftControl_ = false;
+    int levelSelectedListener_ = 0;
+    mutable std::set<std::string> reportedBadKeys_;
 };
 
 }  // namespace bloom

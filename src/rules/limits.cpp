@@ -50,12 +50,9 @@ void LevelManager::TimeBonus(engine::GameObject& piece) {
 bool LevelManager::BuyFailed() {
     // A free continue is not on offer: the price is at least one gem.
     const int cost = FailedCost > 0 ? FailedCost : 1;
-    if (InitScript::Gems < cost) return false;
-    InitScript::Gems -= cost;
-    engine::Store& store = world().store();
-    store.SetInt(keys::kGems, InitScript::Gems);
-    store.Flush();
-    world().audio().PlayOneShot("cash");
+    InitScript* profile = InitScript::Instance;
+    if (!profile || InitScript::Gems < cost) return false;
+    profile->SpendGems(cost);
     return true;
 }
 

@@ -101,11 +101,7 @@ bool Popup::HasLife() const {
 }
 
 void Popup::OpenLifeShop() {
-    InitScript* profile = InitScript::Instance;
-    if (profile && InitScript::Lifes >= profile->CapOfLife) return;
-    if (engine::GameObject* global = world().FindIncludingInactive("CanvasGlobal"))
-        if (engine::Transform* shop = global->transform().Find("LiveShop"))
-            shop->gameObject().SetActive(true);
+    if (InitScript* profile = InitScript::Instance) profile->OpenLifeShop();
 }
 
 void Popup::Play() {

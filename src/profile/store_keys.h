@@ -1,0 +1,42 @@
+#pragma once
+// Every key of the persistent profile the game's own code reads or writes.
+
+#include <string>
+
+namespace bloom::keys {
+
+inline constexpr const char* kLauched = "Lauched";
+inline constexpr const char* kGems = "Gems";
+inline constexpr const char* kLifes = "Lifes";
+inline constexpr const char* kTickets = "Tickets";
+inline constexpr const char* kMusic = "Music";
+inline constexpr const char* kSound = "Sound";
+inline constexpr const char* kCurrentUnlockedLevel = "CurrentUnlockedLevel";
+inline constexpr const char* kOpenLevel = "OpenLevel";
+inline constexpr const char* kOpenLevelTest = "OpenLevelTest";
+inline constexpr const char* kRestLifeTimer = "RestLifeTimer";
+inline constexpr const char* kDateOfExit = "DateOfExit";
+inline constexpr const char* kTutorials[] = {"tutorial_iceblock", "tutorial_ingrediants",
+                                             "tutorial_pumpkins", "tutorial_spikes"};
+inline constexpr const char* kUnlocks[] = {"Unlock_Stripes", "Unlock_Colorful_bomb", "Unlock_Bomb",
+                                           "Unlock_Shovel", "Unlock_Energy"};
+inline constexpr const char* kOnLoadData = "OnLoadData";
+inline constexpr const char* kChStartDay = "chstartDay";
+inline constexpr const char* kOnDataStart = "OnDataStart";
+inline constexpr const char* kOfferStartDay = "OfferStartDay";
+inline constexpr const char* kLastRateTimeTicks = "LastRateTimeTicks";
+inline constexpr const char* kRateUsOpened = "RateUsOpened";
+inline constexpr const char* kShowAdFrequency = "ShowAdFrequency";
+inline constexpr const char* kOnfirstLogin = "OnfirstLogin";
+
+/// "Level.{0:000}.StarsCount": at least three digits, e.g. Level.007.StarsCount.
+std::string LevelStarsKey(int level);
+/// "Score" + n, e.g. Score7.
+std::string LevelScoreKey(int level);
+/// "LevelReward" + L + "_" + k: chest k of the block of 15 levels ending at L.
+std::string LevelRewardKey(int blockEnd, int chest);
+/// "Level_X_" + i and "Level_Y_" + i: where the map's i-th button stands.
+std::string LevelXKey(int index);
+std::string LevelYKey(int index);
+
+}  // namespace bloom::keys
