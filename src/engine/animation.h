@@ -96,7 +96,7 @@ struct AnimationClip {
 /// scaled delta (unscaled when `unscaledTime`) times `speed`; speed 0 pauses.
 /// Events fire in time order, once per pass over their time, the one at the clip's end
 /// included; a looping clip fires them again on each loop.
-class Animator : public Component {
+class Animator final : public Component {
   public:
     std::string defaultClip;  // played each time the animator is enabled, if set
     float speed = 1;          // 0 pauses; negative counts as 0

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class Camera : public Component {
+class Camera final : public Component {
   public:
     float orthographicSize = 5;
     Color backgroundColor{0.53f, 0.78f, 0.55f, 1};

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class LineRenderer : public Component {
+class LineRenderer final : public Component {
   public:
     std::vector<Vec3> positions;  // world points unless useWorldSpace is false
     bool useWorldSpace = true;    // false: points are local to the object's transform

@@ -182,9 +182,10 @@ void GameObject::SetActiveInHierarchy(bool active) {
     }
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+void GameObject::AttachComponent(std::unique_ptr<Component> c, const void* typeKey) {
     Component* raw = c.get();
     raw->owner_ = this;
+    raw->typeKey_ = typeKey;
     components_.push_back(std::move(c));
     world_->Register(raw);
 }

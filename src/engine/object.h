@@ -21,6 +21,21 @@ class Routine;
 template <class T>
 class Ref;
 
+namespace detail {
+template <class T>
+inline constexpr char kTypeKey = 0;
+}
+/// One address per component class: lets a lookup by type compare a pointer instead of
+/// casting dynamically.
+template <class T>
+const void* TypeKey() {
+    return &detail::kTypeKey<T>;
+}
+/// `c` as a T, or null. A final class is found by its key alone; other classes (bases of
+/// others) are cast dynamically when the key is not theirs.
+template <class T>
+T* ComponentAs(Component* c);
+
 /// Base of everything that can be destroyed: owns the lifetime token that `Ref` watches.
 class Object {
   public:
@@ -129,13 +144,13 @@ class GameObject final : public Object {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        AttachComponent(std::move(c));
+        AttachComponent(std::move(c), TypeKey<T>());
         return ref;
     }
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -162,7 +177,7 @@ class GameObject final : public Object {
     friend class Transform;
     friend class World;
     friend class Component;
-    void AttachComponent(std::unique_ptr<Component> c);
+    void AttachComponent(std::unique_ptr<Component> c, const void* typeKey);
     void SetActiveInHierarchy(bool active);
     void RemoveChild(GameObject* child, std::unique_ptr<GameObject>& out);
 
@@ -238,6 +253,8 @@ class Component : public Object {
   private:
     friend class GameObject;
     friend class World;
+    template <class T>
+    friend T* ComponentAs(Component* c);
     // The world's per-frame lists a component sits in, and its slot in each.
     static constexpr int kStartList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3;
     static constexpr int kHookLists = 4;
@@ -245,6 +262,7 @@ class Component : public Object {
     // creation order at the end of the frame).
     static constexpr uint8_t kOut = 0, kListed = 1, kJoining = 2;
     GameObject* owner_ = nullptr;
+    const void* typeKey_ = nullptr;  // TypeKey of the class it was made as
     std::vector<std::pair<std::string, Operation>> operations_;
     uint64_t createdFrame_ = 0;
     uint64_t order_ = 0;  // creation order, the order hooks run in
@@ -261,6 +279,16 @@ class Component : public Object {
 };
 
 template <class T>
+T* ComponentAs(Component* c) {
+    if (c->typeKey_ == TypeKey<T>()) return static_cast<T*>(c);
+    if constexpr (std::is_final_v<T>) {
+        return nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+
+template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
@@ -273,7 +301,7 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     for (auto& c : children_) c->GetComponentsInChildren<T>(out, includeInactive);
 }
 

@@ -43,7 +43,32 @@ void ParticleSystem::StopSelf() {
     playing_ = false;
 }
 void ParticleSystem::ClearSelf() {
-    particles_.clear();
+    for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_, &age_,
+                        &lifetime_, &startSize_})
+        field->clear();
+}
+
+Particle ParticleSystem::particle(int index) const {
+    const auto i = static_cast<size_t>(index);
+    Particle p;
+    p.position = {px_[i], py_[i], pz_[i]};
+    p.velocity = {vx_[i], vy_[i], vz_[i]};
+    p.rotation = rotation_[i];
+    p.angularVelocity = angularVelocity_[i];
+    p.age = age_[i];
+    p.lifetime = lifetime_[i];
+    p.startSize = startSize_[i];
+    const float life = Clamp01(p.age / p.lifetime);
+    p.size = p.startSize * Lerp(1.0f, endSizeFactor, life);
+    p.color = Lerp(startColor, endColor, life);
+    return p;
+}
+
+std::vector<Particle> ParticleSystem::particles() const {
+    std::vector<Particle> out;
+    out.reserve(age_.size());
+    for (int i = 0; i < particleCount(); ++i) out.push_back(particle(i));
+    return out;
 }
 
 void ParticleSystem::OnEnable() {
@@ -51,7 +76,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Update() {
-    if (!playing_ && particles_.empty()) {
+    if (!playing_ && age_.empty()) {
         SetHookActive(Hook::Update, false);  // most pooled effects sit idle: wake on Play or Emit
         return;
     }
@@ -65,43 +90,67 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::EmitOne() {
     Random& rng = world().random();
-    Particle p;
     Vec2 offset = shapeRadius > 0 ? rng.insideUnitCircle() * shapeRadius : Vec2{};
-    p.position = transform().position() + Vec3(offset);
+    const Vec3 position = transform().position() + Vec3(offset);
     float angle = direction + rng.Range(-spread * 0.5f, spread * 0.5f);
     float speed = rng.Range(startSpeedMin, startSpeedMax);
     Vec2 dir = Rotate({1, 0}, angle);
-    p.velocity = Vec3(dir * speed);
-    p.lifetime = std::max(rng.Range(startLifetimeMin, startLifetimeMax), 1e-3f);
-    p.startSize = rng.Range(startSizeMin, startSizeMax);
-    p.size = p.startSize;
-    p.color = startColor;
-    p.rotation = rng.Range(startRotationMin, startRotationMax);
-    p.angularVelocity = rng.Range(angularVelocityMin, angularVelocityMax);
-    particles_.push_back(p);
+    const Vec3 velocity = Vec3(dir * speed);
+    const float lifetime = std::max(rng.Range(startLifetimeMin, startLifetimeMax), 1e-3f);
+    const float startSize = rng.Range(startSizeMin, startSizeMax);
+    const float rotation = rng.Range(startRotationMin, startRotationMax);
+    const float angularVelocity = rng.Range(angularVelocityMin, angularVelocityMax);
+    px_.push_back(position.x);
+    py_.push_back(position.y);
+    pz_.push_back(position.z);
+    vx_.push_back(velocity.x);
+    vy_.push_back(velocity.y);
+    vz_.push_back(velocity.z);
+    rotation_.push_back(rotation);
+    angularVelocity_.push_back(angularVelocity);
+    age_.push_back(0);
+    lifetime_.push_back(lifetime);
+    startSize_.push_back(startSize);
     SetHookActive(Hook::Update, true);
 }
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
-    for (Particle& p : particles_) {
-        p.age += dt;
-        p.velocity += Vec3(gravity * dt);
-        p.position += p.velocity * dt;
-        p.rotation += p.angularVelocity * dt;
-        float life = Clamp01(p.age / p.lifetime);
-        p.size = p.startSize * Lerp(1.0f, endSizeFactor, life);
-        p.color = Lerp(startColor, endColor, life);
+    const size_t n = age_.size();
+    const float gx = gravity.x * dt, gy = gravity.y * dt;
+    for (size_t i = 0; i < n; ++i) age_[i] += dt;
+    for (size_t i = 0; i < n; ++i) {
+        vx_[i] += gx;
+        vy_[i] += gy;
+        px_[i] += vx_[i] * dt;
+        py_[i] += vy_[i] * dt;
+        pz_[i] += vz_[i] * dt;
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    for (size_t i = 0; i < n; ++i) rotation_[i] += angularVelocity_[i] * dt;
+    // Those whose life is over leave; the others keep their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (age_[i] >= lifetime_[i]) continue;
+        if (kept != i) {
+            for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
+                                &age_, &lifetime_, &startSize_})
+                (*field)[kept] = (*field)[i];
+        }
+        ++kept;
+    }
+    if (kept != n) {
+        for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
+                            &age_, &lifetime_, &startSize_})
+            field->resize(kept);
+    }
 
     if (!playing_) return;
     cycleTime_ += dt;
     if (rateOverTime > 0) {
         emitAccumulator_ += rateOverTime * dt;
-        int n = static_cast<int>(emitAccumulator_);
-        emitAccumulator_ -= static_cast<float>(n);
-        Emit(n);
+        int count = static_cast<int>(emitAccumulator_);
+        emitAccumulator_ -= static_cast<float>(count);
+        Emit(count);
     }
     if (duration > 0 && cycleTime_ >= duration) {
         if (loop) {

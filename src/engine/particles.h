@@ -1,7 +1,9 @@
 #pragma once
 // A simple particle emitter: bursts and a steady rate, lifetime, speed, spread, gravity,
 // colour and size over life. Simulated in Update with the world's generator; the back end
-// draws `particles()`.
+// draws `particle(i)` for i below `particleCount()`. Particles are stored field by field
+// (one array per field), so a step walks only what it changes; size and colour follow from
+// the age and are worked out when a particle is read.
 
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ struct Particle {
     float startSize = 1;
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
   public:
     // Emission
     float duration = 1;       // seconds of emission per cycle
@@ -61,9 +63,12 @@ class ParticleSystem : public Component {
     void Emit(int count);
     bool isPlaying() const { return playing_; }
     /// Playing, or particles still alive.
-    bool IsAlive() const { return playing_ || !particles_.empty(); }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
-    const std::vector<Particle>& particles() const { return particles_; }
+    bool IsAlive() const { return playing_ || !age_.empty(); }
+    int particleCount() const { return static_cast<int>(age_.size()); }
+    /// Living particle i (0 <= i < particleCount()), oldest first.
+    Particle particle(int i) const;
+    /// Every living particle, oldest first (a copy).
+    std::vector<Particle> particles() const;
 
     /// Advances the simulation by `dt` seconds. Update calls it.
     void Simulate(float dt);
@@ -79,7 +84,9 @@ class ParticleSystem : public Component {
     void StopSelf();
     void ClearSelf();
 
-    std::vector<Particle> particles_;
+    // One array per field, all of one length.
+    std::vector<float> px_, py_, pz_, vx_, vy_, vz_;
+    std::vector<float> rotation_, angularVelocity_, age_, lifetime_, startSize_;
     bool playing_ = false;
     bool autoPlayed_ = false;
     float cycleTime_ = 0;

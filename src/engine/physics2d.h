@@ -39,13 +39,13 @@ class Collider2D : public Component {
     Vec2 ToLocal(Vec2 worldPoint) const;
 };
 
-class BoxCollider2D : public Collider2D {
+class BoxCollider2D final : public Collider2D {
   public:
     Vec2 size{1, 1};
     bool OverlapPoint(Vec2 worldPoint) const override;
 };
 
-class CircleCollider2D : public Collider2D {
+class CircleCollider2D final : public Collider2D {
   public:
     float radius = 0.5f;
     bool OverlapPoint(Vec2 worldPoint) const override;
@@ -53,7 +53,7 @@ class CircleCollider2D : public Collider2D {
 
 enum class ForceMode2D { Force, Impulse };
 
-class Rigidbody2D : public Component {
+class Rigidbody2D final : public Component {
   public:
     Vec2 velocity{};
     float angularVelocity = 0;  // degrees per second

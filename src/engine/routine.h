@@ -58,9 +58,20 @@ struct RoutineState {
     bool running = false;
 };
 
+namespace detail {
+/// Coroutine frames come from per-thread free lists by size class, so a routine started
+/// every move (a fall, a destroy) reuses a frame instead of asking the allocator.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 class [[nodiscard]] Routine {
   public:
     struct promise_type {
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeFrame(frame, size);
+        }
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;
         Routine get_return_object() {
@@ -202,6 +213,7 @@ class Scheduler {
 
     const Clock& clock_;
     std::vector<std::unique_ptr<RoutineState>> states_;
+    std::vector<std::unique_ptr<RoutineState>> spare_;  // finished states, for reuse
     uint64_t nextId_ = 1;
     bool inEndOfFrame_ = false;
     int depth_ = 0;

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
   public:
     std::string sprite;  // sprite name (resources), empty draws nothing
     Color color = Color::White();

@@ -111,7 +111,7 @@ int Count(const GameObject& object);
 }  // namespace Tween
 
 /// Runs the tweens of its object; advanced in Update.
-class Tweener : public Component {
+class Tweener final : public Component {
   public:
     enum class Kind { Move, Scale, Shake, Fade, Value };
 

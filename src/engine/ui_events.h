@@ -27,7 +27,7 @@ class Button;
 class Toggle;
 class ScrollRect;
 
-class EventSystem : public Component {
+class EventSystem final : public Component {
   public:
     float dragThreshold = 10;  // window pixels
 

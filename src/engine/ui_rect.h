@@ -29,7 +29,7 @@ struct Rect {
 class Canvas;
 class CanvasScaler;
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
   public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -55,7 +55,7 @@ class RectTransform : public Component {
 /// Transform's world position is its pivot and its size is `sizeDelta` times its lossy
 /// scale, in world units; anchors are not used. Its screen rectangle goes through the main
 /// camera. Scroll views work in screen-space canvases only.
-class Canvas : public Component {
+class Canvas final : public Component {
   public:
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
@@ -79,7 +79,7 @@ class Canvas : public Component {
 /// Scales a canvas with the screen: the width scale and the height scale against
 /// `referenceResolution`, blended in log space by `matchWidthOrHeight` (0 = width, 1 =
 /// height).
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
   public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
@@ -93,10 +93,10 @@ class CanvasScaler : public Component {
 };
 
 /// Lets its canvas take pointer hits while enabled. A canvas without one takes none.
-class GraphicRaycaster : public Component {};
+class GraphicRaycaster final : public Component {};
 
 /// Alpha and pointer blocking for a whole subtree (popups fade and lock with it).
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
   public:
     float alpha = 1;
     bool interactable = true;
@@ -104,7 +104,7 @@ class CanvasGroup : public Component {
 };
 
 /// Clips pointer hits (and drawing) of its descendants to its rectangle: scroll viewports.
-class RectMask2D : public Component {};
+class RectMask2D final : public Component {};
 
 /// The rectangle of any object under a canvas (its RectTransform's, else its parent's).
 Rect ScreenRectOf(const GameObject& object);

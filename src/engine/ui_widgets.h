@@ -43,7 +43,7 @@ class Graphic : public Component {
     Canvas* canvas() const { return Canvas::Of(gameObject()); }
 };
 
-class Image : public Graphic {
+class Image final : public Graphic {
   public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
@@ -75,7 +75,7 @@ enum class TextAnchor {
     LowerRight
 };
 
-class Text : public Graphic {
+class Text final : public Graphic {
   public:
     std::string text;   // UTF-8
     std::string font;   // resource font name; empty takes the default
@@ -96,7 +96,7 @@ class Text : public Graphic {
 /// Pressed by pointer down and up over it (ui_events.h) or by Press (the command line's
 /// `click PATH`). Templates wire a button by name: `onClickOperation` is sent as a message
 /// to `onClickTarget` (default: the button's object).
-class Button : public Component {
+class Button final : public Component {
   public:
     bool interactable = true;
     std::vector<std::function<void()>> onClick;
@@ -116,7 +116,7 @@ class Button : public Component {
 class Toggle;
 
 /// At most one toggle of a group is on; with `allowSwitchOff` false one always is.
-class ToggleGroup : public Component {
+class ToggleGroup final : public Component {
   public:
     bool allowSwitchOff = false;
     std::vector<Toggle*> Toggles() const;
@@ -129,7 +129,7 @@ class ToggleGroup : public Component {
     std::vector<Ref<Toggle>> toggles_;
 };
 
-class Toggle : public Component {
+class Toggle final : public Component {
   public:
     bool interactable = true;
     std::vector<std::function<void(bool)>> onValueChanged;
@@ -167,7 +167,7 @@ class Toggle : public Component {
 /// clamped so the content never leaves a gap at an edge. The viewport is this object's
 /// rectangle. normalizedPosition: (0, 0) shows the content's bottom-left, (1, 1) its
 /// top-right.
-class ScrollRect : public Component {
+class ScrollRect final : public Component {
   public:
     Ref<RectTransform> content;
     bool horizontal = true;

@@ -31,7 +31,7 @@ class Flower;
 enum class ItemsTypes;
 class BoostIcon;
 
-class LevelManager : public engine::Component, public LevelData {
+class LevelManager final : public engine::Component, public LevelData {
   public:
     static LevelManager* THIS;
     static LevelManager* Instance;

@@ -18,7 +18,7 @@ class LevelManager;
 //   bool Item::IsExtraItem() const               striped pieces
 //   the piece's object (a Component), destroyed when a thriving block takes the cell
 
-class Square : public engine::Component {
+class Square final : public engine::Component {
   public:
     engine::Ref<Square> square;  // the cell itself, set when it becomes active
     engine::Ref<Item> item;

@@ -1,6 +1,7 @@
 // The falling routine: turns a released chain into a settled board and ends the move.
 #include <cmath>
 
+#include "level/level_loader.h"
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
@@ -32,6 +33,26 @@ void ScanBoard(const LevelManager& lm, Fn&& fn) {
     for (int col = 0; col < lm.maxCols; ++col)
         for (int row = lm.maxRows - 1; row >= 0; --row)
             if (Square* s = lm.GetSquare(col, row, false)) fn(*s);
+}
+
+// Lets every piece drop as far as it can: column by column from the bottom up, each piece
+// falling cell by cell until it lands, so the cells below it have settled when it moves.
+// This is the still point that repeating `FallOut` over the whole board reaches (pieces
+// keep their order in a column and never cross a cell they cannot fall into), found in
+// one walk instead of one walk per row fallen.
+void DropColumns(const LevelManager& lm) {
+    ScanBoard(lm, [](Square& s) {
+        Square* at = &s;
+        for (int steps = 0; steps < kMaxBoardSide; ++steps) {
+            Item* piece = at->item.get();
+            if (!piece) break;
+            Square* was = piece->square.get();
+            at->FallOut();
+            Square* now = piece->square.get();
+            if (now == was || !now || now->item.get() != piece) break;  // it stayed
+            at = now;
+        }
+    });
 }
 
 engine::Routine DelayedMatches(LevelManager* lm) {
@@ -96,7 +117,7 @@ engine::Routine LevelManager::FallingDown() {
         DestroyChainPass();
         while (!IsAllDestoyFinished() || activeSweeps > 0) co_await engine::Seconds(0.1f);
 
-        for (int pass = 0; pass < 20; ++pass) ScanBoard(*this, [](Square& s) { s.FallOut(); });
+        DropColumns(*this);
         if (!nearEmptySquareDetected) co_await engine::Seconds(0.2f);
 
         CheckIngredient();

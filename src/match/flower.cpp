@@ -26,9 +26,12 @@ void Flower::LateUpdate() {
         p.z = kFlowerDepth;
         transform().SetPosition(p);
     }
+    // A parked flower stays where it is: its depth needs holding only in flight.
+    if (!InFlight()) SetHookActive(Hook::LateUpdate, false);
 }
 
 void Flower::StartFly(engine::Vec3 pos1, bool directFly) {
+    SetHookActive(Hook::LateUpdate, true);
     if (sprite) sprite->SetEnabled(true);
     StopCoroutine("Fly");
     StartCoroutine(FlyCor(pos1, directFly), "Fly");

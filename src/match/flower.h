@@ -8,7 +8,7 @@ namespace bloom {
 
 class Item;
 
-class Flower : public engine::Component {
+class Flower final : public engine::Component {
   public:
     /// The piece the flower is heading for.
     engine::Ref<Item> item;

@@ -66,9 +66,11 @@ void Item::Awake() {
         owner_ = lm;
         lm->allItems.emplace_back(this);
     }
+    WakeUpdateIfNeeded();
 }
 
 void Item::OnDestroy() {
+    StopIdle();
     if (LevelManager* lm = owner_.get()) {
         auto& list = lm->allItems;
         auto it = std::find(list.begin(), list.end(), this);
@@ -322,17 +324,24 @@ void Item::StartIdleAnim() {
     idle_.high = xScale;
     idle_.speed = 0.02f + static_cast<float>(world().random().NextDouble()) * 0.05f;
     idle_.shrinking = true;
+    if (!breathing_) {
+        engine::GameObject& host = owner_ ? owner_->gameObject() : gameObject();
+        PieceBreathing* b = host.GetComponent<PieceBreathing>();
+        breathing_ = b ? b : &host.AddComponent<PieceBreathing>();
+    }
+    breathing_->Add(*this);
     IdleStep();
 }
 
-void Item::FixedUpdate() {
-    if (idle_.on) IdleStep();
+void Item::StopIdle() {
+    idle_.on = false;
+    if (PieceBreathing* b = breathing_.get()) b->Remove(*this);
 }
 
 // One step of the idle breathing; it runs on the fixed step until the piece is destroyed.
 void Item::IdleStep() {
     if (destroying) {
-        idle_.on = false;
+        StopIdle();
         return;
     }
     const float step = engine::Clock::fixedDeltaTime * idle_.speed;
@@ -354,7 +363,13 @@ void Item::IdleStep() {
     transform().localScale = {xScale, yScale, 1};
 }
 
+void Item::WakeUpdateIfNeeded() {
+    const bool work = CurrentType != debugType || CurrentType == ItemsTypes::BOMB;
+    if (work != hookActive(Hook::Update)) SetHookActive(Hook::Update, work);
+}
+
 void Item::Update() {
+    WakeUpdateIfNeeded();
     if (CurrentType != debugType && CurrentType != ItemsTypes::INGREDIENT && LevelManager::THIS &&
         level().gameStatus() == GameState::Playing) {
         // A kind changed by hand while testing: turn the piece properly.
@@ -363,6 +378,34 @@ void Item::Update() {
     }
     if (CurrentType == ItemsTypes::BOMB && timerText) {
         if (auto* t = timerText->GetComponent<engine::Text>()) t->text = std::to_string(bombTimer);
+    }
+}
+
+void PieceBreathing::Awake() {
+    SetHookActive(Hook::FixedUpdate, false);
+}
+
+void PieceBreathing::Add(Item& piece) {
+    piece.idle_.slot = pieces_.size();
+    pieces_.push_back(&piece);
+    SetHookActive(Hook::FixedUpdate, true);
+}
+
+void PieceBreathing::Remove(Item& piece) {
+    const size_t slot = piece.idle_.slot;
+    if (slot >= pieces_.size() || pieces_[slot] != &piece) return;
+    pieces_[slot] = pieces_.back();
+    pieces_[slot]->idle_.slot = slot;
+    pieces_.pop_back();
+    if (pieces_.empty()) SetHookActive(Hook::FixedUpdate, false);
+}
+
+void PieceBreathing::FixedUpdate() {
+    // A piece that is switched off or parked keeps its pose, as its own step would.
+    for (size_t i = 0; i < pieces_.size();) {
+        Item* p = pieces_[i];
+        if (p->isActiveAndEnabled()) p->IdleStep();
+        if (i < pieces_.size() && pieces_[i] == p) ++i;  // else it left: its slot was refilled
     }
 }
 

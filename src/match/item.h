@@ -17,6 +17,7 @@ namespace bloom {
 
 class Square;
 class LevelManager;
+class PieceBreathing;
 
 /// The clip a piece made by a reshuffle grows in with, once the old piece has gone.
 inline constexpr const char* kAppearAfterShuffle = "appearAfterShuffle";
@@ -44,7 +45,7 @@ struct StripedItem {
     std::string vertical;
 };
 
-class Item : public engine::Component {
+class Item final : public engine::Component {
   public:
     // Looks, filled by the piece template; each list is indexed by the colour.
     std::vector<std::string> items;
@@ -59,7 +60,8 @@ class Item : public engine::Component {
     bool falling = false;
     ItemsTypes NextType = ItemsTypes::NONE;
     ItemsTypes CurrentType = ItemsTypes::NONE;
-    /// Kept equal to CurrentType; changing it in a debugger turns the piece (Update).
+    /// Kept equal to CurrentType; a different kind set through SetDebugType (from a
+    /// debugger or a tool) turns the piece at its next Update.
     ItemsTypes debugType = ItemsTypes::NONE;
     /// Colour index; ingredients carry 1000 + their goal entry. -1 until the piece starts
     /// (or is given a colour), so that neighbours see no colour yet.
@@ -88,6 +90,11 @@ class Item : public engine::Component {
     void SetCurrentType(ItemsTypes t) {
         CurrentType = t;
         debugType = t;
+        WakeUpdateIfNeeded();
+    }
+    void SetDebugType(ItemsTypes t) {
+        debugType = t;
+        WakeUpdateIfNeeded();
     }
     ItemsTypes nextType() const { return NextType; }
     void SetNextType(ItemsTypes t) { NextType = t; }
@@ -158,12 +165,16 @@ class Item : public engine::Component {
   protected:
     void Awake() override;
     void Start() override;
-    void FixedUpdate() override;
     void Update() override;
     void OnDestroy() override;
 
   private:
+    friend class PieceBreathing;
     engine::Routine ChangeTypeCor();
+    /// Update has work only for a kind set by hand or a bomb's countdown label; otherwise
+    /// it sleeps, so a still board costs no call per piece.
+    void WakeUpdateIfNeeded();
+    void StopIdle();
     void IdleStep();
     engine::Routine DestroyCor(bool showScore, bool directly);
     engine::Routine SmoothDestroyCor();
@@ -177,8 +188,26 @@ class Item : public engine::Component {
         bool on = false;
         bool shrinking = true;
         float low = 0, high = 0, speed = 0;
+        size_t slot = 0;  // place in the breathing list while on
     } idle_;
+    engine::Ref<PieceBreathing> breathing_;
     engine::Ref<LevelManager> owner_;  // the controller this piece is registered with
+};
+
+/// Drives the idle breathing of every piece of a world from one fixed step, so pieces at
+/// rest are on no per-frame list of their own. Lives next to the level controller.
+class PieceBreathing final : public engine::Component {
+  public:
+    void Add(Item& piece);
+    void Remove(Item& piece);
+    size_t breathing() const { return pieces_.size(); }
+
+  protected:
+    void Awake() override;
+    void FixedUpdate() override;
+
+  private:
+    std::vector<Item*> pieces_;
 };
 
 /// Sits next to the piece's animator; the animation events of the piece's clips land here.

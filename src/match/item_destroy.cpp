@@ -48,7 +48,7 @@ void Item::DestroyItem(bool showScore, const std::string& anim_name, bool explEf
     (void)anim_name;
     (void)explEffect;
     if (destroying || destroyPending()) return;
-    idle_.on = false;
+    StopIdle();
     destroying = true;
     if (square && square->item == this) square->item = nullptr;
     StartCoroutine(DestroyCor(showScore, directly), "DestroyItem");

@@ -89,7 +89,7 @@ TEST_F(ParticlesTest, SizeAndColourChangeOverLife) {
     ps.endColor = {1, 0, 0, 0};
     ps.Emit(1);
     ps.Simulate(1);
-    const Particle& p = ps.particles()[0];
+    const Particle p = ps.particle(0);
     EXPECT_FLOAT_EQ(p.size, 0.5f);
     EXPECT_FLOAT_EQ(p.color.g, 0.5f);
     EXPECT_FLOAT_EQ(p.color.a, 0.5f);

@@ -166,5 +166,58 @@ TEST_F(Pieces, TheColourMixTurnsAThirdOfThePiecesOneByOne) {
     EXPECT_LT(done.begin()->first, 5);
 }
 
+TEST_F(Pieces, PiecesAtRestBreatheWithoutAFrameCallOfTheirOwn) {
+    ASSERT_TRUE(
+        BuildPlayingBoard(game, GridLevel(std::vector<std::string>(6, "10 10 10 10 10 10"), 5)));
+    level().GenerateNewItems(false);
+    ASSERT_TRUE(game.world.RunUntil([&] { return level().IsBoardStill(); }, 10));
+    game.world.StepSeconds(1);  // the landing clips play out
+    const std::vector<Item*> pieces = level().GetItems();
+    ASSERT_EQ(pieces.size(), 36u);
+    // The frame loop calls fewer components than there are pieces: none of them on its own.
+    EXPECT_LT(game.world.componentCount(), pieces.size());
+
+    // Yet every piece breathes: narrower as much as taller, by up to 0.05.
+    std::vector<float> sum, lowest, highest;
+    for (Item* p : pieces) {
+        const engine::Vec3 s = p->transform().localScale;
+        sum.push_back(s.x + s.y);
+        lowest.push_back(s.x);
+        highest.push_back(s.x);
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+        game.world.Step();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const engine::Vec3 s = pieces[i]->transform().localScale;
+            EXPECT_NEAR(s.x + s.y, sum[i], 1e-4f);
+            lowest[i] = std::min(lowest[i], s.x);
+            highest[i] = std::max(highest[i], s.x);
+        }
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_GT(highest[i] - lowest[i], 0.01f) << "piece " << i;
+        EXPECT_LT(highest[i] - lowest[i], 0.05f + 0.01f) << "piece " << i;
+    }
+
+    // A destroyed piece stops breathing at once; the others go on.
+    Item* gone = pieces[0];
+    const engine::Vec3 at = gone->transform().localScale;
+    gone->DestroyItem();
+    game.world.StepFrames(3);
+    EXPECT_EQ(gone->transform().localScale, at);
+}
+
+TEST_F(Pieces, AKindSetByHandWakesThePieceAndTurnsIt) {
+    Board({"10 10 10"}, {"0 1 2"});
+    game.world.StepSeconds(1);
+    Item* p = PieceAt(game, 1, 0);
+    const size_t calls = game.world.componentCount();
+    p->SetDebugType(ItemsTypes::VERTICAL_STRIPPED);
+    EXPECT_EQ(game.world.componentCount(), calls + 1);  // its Update is back on the list
+    game.world.StepSeconds(1);
+    EXPECT_EQ(p->CurrentType, ItemsTypes::VERTICAL_STRIPPED);
+    EXPECT_EQ(game.world.componentCount(), calls);  // and off again once it has turned
+}
+
 }  // namespace
 }  // namespace bloom::test

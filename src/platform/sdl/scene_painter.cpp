@@ -245,7 +245,8 @@ void ScenePainter::PaintParticles(const engine::ParticleSystem& p, const View& v
                                   PaintSource& source, DrawList& out, PaintCounts& counts) {
     const SpriteRegion* region = p.sprite.empty() ? nullptr : source.Sprite(p.sprite);
     const SpriteRegion tex = region ? *region : source.Blank();
-    for (const engine::Particle& q : p.particles()) {
+    for (int k = 0; k < p.particleCount(); ++k) {
+        const engine::Particle q = p.particle(k);
         if (q.color.a <= 0 || q.size <= 0) continue;
         float h = q.size * 0.5f;
         const Vec2 local[4] = {{-h, h}, {h, h}, {h, -h}, {-h, -h}};
