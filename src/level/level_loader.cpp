@@ -38,36 +38,23 @@ std::string Quote(std::string_view s) {
     return out + "'";
 }
 
-enum class Keyword {
-    MODE,
-    SIZE,
-    LIMIT,
-    COLOR_LIMIT,
-    STARS,
-    COLLECT_COUNT,
-    COLLECT_ITEMS,
-    CAGE,
-    BOMBS,
-    GETSTARS,
-};
-
 struct KeywordRule {
     std::string_view text;  // the line's beginning, trailing blank included where it counts
-    Keyword keyword;
+    LevelKeyword keyword;
 };
 
 // Tested in this order, first match wins.
 constexpr KeywordRule kKeywords[] = {
-    {"MODE", Keyword::MODE},
-    {"SIZE ", Keyword::SIZE},
-    {"LIMIT", Keyword::LIMIT},
-    {"COLOR LIMIT ", Keyword::COLOR_LIMIT},
-    {"STARS", Keyword::STARS},
-    {"COLLECT COUNT ", Keyword::COLLECT_COUNT},
-    {"COLLECT ITEMS ", Keyword::COLLECT_ITEMS},
-    {"CAGE ", Keyword::CAGE},
-    {"BOMBS ", Keyword::BOMBS},
-    {"GETSTARS ", Keyword::GETSTARS},
+    {"MODE", LevelKeyword::MODE},
+    {"SIZE ", LevelKeyword::SIZE},
+    {"LIMIT", LevelKeyword::LIMIT},
+    {"COLOR LIMIT ", LevelKeyword::COLOR_LIMIT},
+    {"STARS", LevelKeyword::STARS},
+    {"COLLECT COUNT ", LevelKeyword::COLLECT_COUNT},
+    {"COLLECT ITEMS ", LevelKeyword::COLLECT_ITEMS},
+    {"CAGE ", LevelKeyword::CAGE},
+    {"BOMBS ", LevelKeyword::BOMBS},
+    {"GETSTARS ", LevelKeyword::GETSTARS},
 };
 
 bool IsDigit(char c) {
@@ -92,16 +79,42 @@ class Reader {
             start = end + 1;
         }
         lineNo_ = 0;
+        if (!CheckPlayable()) return error_;
         CountTargets();
         return std::nullopt;
     }
 
-    LoadInfo info() const { return {sizeRead_, row_}; }
+    LoadInfo info() const { return info_; }
 
   private:
-    bool Fail(std::string reason) {
-        error_ = LoadError{std::string(file_), lineNo_, std::move(reason)};
+    bool Fail(std::string reason) { return FailAt(lineNo_, std::move(reason)); }
+    bool FailAt(int line, std::string reason) {
+        error_ = LoadError{std::string(file_), line, std::move(reason)};
         return false;
+    }
+
+    // Values the format allows but from which no level can be played: a board without a
+    // cell for a piece, more bombs than such cells. The line is this file's line that set
+    // the value, or 0 when it came from an earlier file.
+    bool CheckPlayable() {
+        const int cells = CellsTakingAPiece(data_);
+        if (cells == 0) {
+            return FailAt(info_.Line(LevelKeyword::SIZE),
+                          "no cell of the board takes a piece (every cell is a hole or a "
+                          "blocker)");
+        }
+        if (data_.target == Target::BOMBS && data_.bombsCollect > cells) {
+            return FailAt(info_.Line(LevelKeyword::BOMBS),
+                          "BOMBS count " + std::to_string(data_.bombsCollect) +
+                              " is more than the " + std::to_string(cells) +
+                              " cells that take a piece");
+        }
+        return true;
+    }
+
+    bool FailIfNegative(std::string_view what, int value) {
+        if (value >= 0) return true;
+        return Fail(std::string(what) + " " + std::to_string(value) + " is negative");
     }
 
     bool ReadLine(std::string_view line) {
@@ -166,8 +179,9 @@ class Reader {
     bool ReadKeyword(const KeywordRule& rule, std::string_view value) {
         const std::string_view what = Trim(rule.text);
         int v[3] = {};
+        info_.lines[static_cast<std::size_t>(rule.keyword)] = lineNo_;
         switch (rule.keyword) {
-            case Keyword::MODE:
+            case LevelKeyword::MODE:
                 if (!ParseInt(what, value, v[0])) return false;
                 if (v[0] < 0 || v[0] > static_cast<int>(Target::BOMBS)) {
                     return Fail("MODE " + std::to_string(v[0]) +
@@ -176,20 +190,21 @@ class Reader {
                 }
                 data_.target = static_cast<Target>(v[0]);
                 return true;
-            case Keyword::SIZE:
+            case LevelKeyword::SIZE:
                 if (!ParseList(what, value, 2, "columns/rows", v)) return false;
                 return SetSize(v[0], v[1]);
-            case Keyword::LIMIT:
+            case LevelKeyword::LIMIT:
                 if (!ParseList(what, value, 2, "type/amount", v)) return false;
                 if (v[0] != static_cast<int>(LIMIT::MOVES) &&
                     v[0] != static_cast<int>(LIMIT::TIME)) {
                     return Fail("LIMIT type " + std::to_string(v[0]) +
                                 " is neither 0 (MOVES) nor 1 (TIME)");
                 }
+                if (!FailIfNegative("LIMIT amount", v[1])) return false;
                 data_.limitType = static_cast<LIMIT>(v[0]);
                 data_.Limit = v[1];
                 return true;
-            case Keyword::COLOR_LIMIT:
+            case LevelKeyword::COLOR_LIMIT:
                 if (!ParseInt(what, value, v[0])) return false;
                 // The piece generator picks among 0 .. colorLimit - 1, and there are pictures
                 // for kMaxColors colours only.
@@ -199,26 +214,29 @@ class Reader {
                 }
                 data_.colorLimit = v[0];
                 return true;
-            case Keyword::STARS:
+            case LevelKeyword::STARS:
                 if (!ParseList(what, value, 3, "one/two/three stars", v)) return false;
+                for (int threshold : v)
+                    if (!FailIfNegative("STARS threshold", threshold)) return false;
                 data_.star1 = v[0];
                 data_.star2 = v[1];
                 data_.star3 = v[2];
                 return true;
-            case Keyword::COLLECT_COUNT:
+            case LevelKeyword::COLLECT_COUNT:
                 return ReadCollectCount(value);
-            case Keyword::COLLECT_ITEMS:
+            case LevelKeyword::COLLECT_ITEMS:
                 return ReadCollectItems(value);
-            case Keyword::CAGE:
+            case LevelKeyword::CAGE:
                 if (!ParseInt(what, value, v[0])) return false;
                 data_.cageHP = v[0];
                 return true;
-            case Keyword::BOMBS:
+            case LevelKeyword::BOMBS:
                 if (!ParseList(what, value, 2, "count/timer", v)) return false;
+                if (!FailIfNegative("BOMBS count", v[0])) return false;
                 data_.bombsCollect = v[0];
                 data_.bombTimer = v[1];
                 return true;
-            case Keyword::GETSTARS:
+            case LevelKeyword::GETSTARS:
                 if (!ParseInt(what, value, v[0])) return false;
                 if (v[0] < static_cast<int>(CollectStars::STAR_1) ||
                     v[0] > static_cast<int>(CollectStars::STARS_3)) {
@@ -241,6 +259,7 @@ class Reader {
         data_.maxRows = rows;
         data_.levelSquaresFile.assign(static_cast<std::size_t>(cols * rows), SquareBlocks{});
         sizeRead_ = true;
+        info_.sizeRead = true;
         return true;
     }
 
@@ -344,7 +363,9 @@ class Reader {
             cell.obstacle = static_cast<SquareTypes>(token[1] - '0');
             ++k;
         }
+        info_.gridLines.push_back(lineNo_);
         ++row_;
+        info_.gridRows = row_;
         return true;
     }
 
@@ -373,9 +394,49 @@ class Reader {
     int lineNo_ = 0;
     int row_ = 0;
     bool sizeRead_ = false;
+    LoadInfo info_;
 };
 
 }  // namespace
+
+SquareTypes BuiltKind(const SquareBlocks& cell) {
+    switch (cell.block) {
+        case SquareTypes::NONE:
+            return SquareTypes::NONE;
+        case SquareTypes::EMPTY:
+        case SquareTypes::BLOCK:
+        case SquareTypes::DOUBLEBLOCK:
+            switch (cell.obstacle) {
+                case SquareTypes::WIREBLOCK:
+                case SquareTypes::SOLIDBLOCK:
+                case SquareTypes::DOUBLESOLIDBLOCK:
+                case SquareTypes::UNDESTROYABLE:
+                case SquareTypes::THRIVING:
+                    return cell.obstacle;
+                default:
+                    return cell.block;
+            }
+        default:
+            return SquareTypes::EMPTY;
+    }
+}
+
+int CellsTakingAPiece(const LevelData& data) {
+    int cells = 0;
+    for (const SquareBlocks& cell : data.levelSquaresFile) {
+        switch (BuiltKind(cell)) {
+            case SquareTypes::EMPTY:
+            case SquareTypes::BLOCK:
+            case SquareTypes::DOUBLEBLOCK:
+            case SquareTypes::WIREBLOCK:  // a cage holds its piece
+                ++cells;
+                break;
+            default:
+                break;
+        }
+    }
+    return cells;
+}
 
 std::string FormatLoadError(const LoadError& error) {
     return error.file + ":" + std::to_string(error.line) + ": error: " + error.reason;

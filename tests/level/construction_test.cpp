@@ -64,7 +64,7 @@ TEST_F(GameFixture, CellsArePlacedOnTheGridUnderTheBoardRoot) {
 }
 
 TEST_F(GameFixture, HoleHasNoPictureAndNoLayers) {
-    ASSERT_TRUE(game.BuildBoard(Board(2, 1, "03 05\n")));
+    ASSERT_TRUE(game.BuildBoard(Board(3, 1, "03 05\n")));
     Square& hole = game.Cell(0, 0);
     EXPECT_EQ(hole.type, SquareTypes::NONE);
     EXPECT_FALSE(hole.sprite()->enabled());
@@ -101,7 +101,7 @@ TEST_F(GameFixture, LayersOfEveryCellToken) {
     };
     for (const LayerCase& c : cases) {
         SCOPED_TRACE(c.token);
-        ASSERT_TRUE(game.BuildBoard(Board(1, 1, std::string(c.token) + "\n", "CAGE 4\n")));
+        ASSERT_TRUE(game.BuildBoard(Board(2, 1, std::string(c.token) + "\n", "CAGE 4\n")));
         Square& cell = game.Cell(0, 0);
         EXPECT_EQ(cell.type, c.type);
         ASSERT_EQ(cell.block.size(), c.layers.size());
@@ -217,7 +217,8 @@ TEST_F(GameFixture, HoleOutlines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(game.BuildBoard(Board(3, 3, c.grid)));
+        // A fourth, plain column keeps the all-holes board a loadable level.
+        ASSERT_TRUE(game.BuildBoard(Board(4, 3, c.grid)));
         EXPECT_EQ(OutlineOf(game.Cell(1, 1)), c.centre);
         game.world.Step();
     }

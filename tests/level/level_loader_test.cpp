@@ -90,6 +90,17 @@ TEST(LevelLoaderTest, ValueParsing) {
     EXPECT_EQ(data.cageHP, -3);
 }
 
+TEST(LevelLoaderTest, BoundaryValuesThatCanBePlayedStillLoad) {
+    LevelData data;
+    // No moves, zero thresholds, a bomb on every cell that takes a piece, a timer that
+    // shows the limit (0 or less): odd, but a level can be built from each.
+    MustLoad(data, "MODE 5\nSIZE 3/1\nLIMIT 0/0\nSTARS 0/0/0\nBOMBS 2/-4\n10 17 13\n");
+    EXPECT_EQ(data.Limit, 0);
+    EXPECT_EQ(data.bombsCollect, 2);
+    EXPECT_EQ(data.bombTimer, -4);
+    EXPECT_EQ(CellsTakingAPiece(data), 2);
+}
+
 TEST(LevelLoaderTest, MissingLinesKeepThePreviousLevel) {
     LevelData data;
     MustLoad(data, "MODE 4\nSIZE 5/5\nLIMIT 0/20\nCOLOR LIMIT 5\nSTARS 10/20/30\nCAGE 3\n");
@@ -307,6 +318,14 @@ const BadFile kBadFiles[] = {
     {"GetStarsZero", "GETSTARS 0\n", 1, "must be 1, 2 or 3"},
     {"GetStarsFour", "GETSTARS 4\n", 1, "must be 1, 2 or 3"},
     {"CrlfLineNumbers", "MODE 3\r\n\r\nSIZE 2/2\r\n1y\r\n", 4, "obstacle digit"},
+    // Values the format allows, but from which no playable level comes.
+    {"LimitNegative", "MODE 0\nLIMIT 0/-5\n", 2, "LIMIT amount -5 is negative"},
+    {"StarsNegative", "MODE 0\nSTARS 10/-20/30\n", 2, "STARS threshold -20 is negative"},
+    {"BombCountNegative", "MODE 0\nBOMBS -1/5\n", 2, "BOMBS count -1 is negative"},
+    {"MoreBombsThanCells", "MODE 5\nSIZE 2/2\nBOMBS 4/3\n10 00\n", 3,
+     "BOMBS count 4 is more than the 3 cells that take a piece"},
+    {"NoCellTakesAPiece", "MODE 0\nSIZE 3/2\n00 17 14\n15 18 03\n", 2,
+     "no cell of the board takes a piece"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, LevelLoaderFailureTest, testing::ValuesIn(kBadFiles),

@@ -119,7 +119,7 @@ TEST_F(GameFixture, BlockLayerIsHiddenAtOnceAndGoneLater) {
 }
 
 TEST_F(GameFixture, SolidLayerIsThrownAndSounds) {
-    ASSERT_TRUE(game.BuildBoard(Board(1, 1, "14\n")));
+    ASSERT_TRUE(game.BuildBoard(Board(2, 1, "14\n")));
     Square& cell = game.Cell(0, 0);
     engine::Ref<Square> layer = cell.block.back();
     cell.DestroyBlock();
@@ -150,7 +150,7 @@ TEST_F(GameFixture, ClearingAPieceCellHitsSolidAndThrivingNeighbours) {
 }
 
 TEST_F(GameFixture, SolidBlocksDoNotChainToEachOther) {
-    ASSERT_TRUE(game.BuildBoard(Board(3, 1, "14 14 14\n")));
+    ASSERT_TRUE(game.BuildBoard(Board(4, 1, "14 14 14\n")));
     game.Cell(1, 0).DestroyBlock();
     EXPECT_EQ(game.Cell(1, 0).type, SquareTypes::EMPTY);
     EXPECT_EQ(game.Cell(0, 0).type, SquareTypes::SOLIDBLOCK);
@@ -169,7 +169,7 @@ TEST_F(GameFixture, PermanentBlockerSurvivesEveryHit) {
 }
 
 TEST_F(GameFixture, ThrivingBlockExplodesInsteadOfFlying) {
-    ASSERT_TRUE(game.BuildBoard(Board(1, 1, "18\n")));
+    ASSERT_TRUE(game.BuildBoard(Board(2, 1, "18\n")));
     Square& cell = game.Cell(0, 0);
     engine::Ref<Square> layer = cell.block.back();
     cell.DestroyBlock();
