@@ -1,6 +1,7 @@
 #pragma once
 // Listens to the level controller's notifications while active: the map allows dragging
-// and the level-start dialog stops it.
+// and the level-start dialog stops it; both, and each level's start and end, are reported
+// to analytics.
 
 #include <vector>
 
@@ -17,6 +18,13 @@ class EventsListener : public engine::Component {
   private:
     void OnMapState();
     void OnMenuPlay();
+    void OnEnterGame();
+    void OnWin();
+    void OnLose();
+
+    // A level's end is reported once per attempt, whatever enters Win or GameOver again.
+    bool winReported_ = false;
+    bool loseReported_ = false;
 
     std::vector<std::pair<GameStateEvents*, GameStateEvents::Id>> subscriptions_;
 };

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ads/ads_manager.h"
 #include "engine/ui.h"
 #include "level/level_manager.h"
 #include "online/social_controller.h"
@@ -105,10 +106,10 @@ void LevelManager::RunEntryAction(GameState state) {
 }
 
 engine::Routine LevelManager::ShowIntertitials() {
-    if (adType == AD_TYPE::FAIL) OfferInterstitial(AD_TYPE::FAIL);
-    if (adType == AD_TYPE::WIN) OfferInterstitial(AD_TYPE::WIN);
+    if (adType == AD_TYPE::FAIL) ShowAdAt_Fail();
+    if (adType == AD_TYPE::WIN) ShowAdAt_Win();
     adType = AD_TYPE::NONE;
-    while (IsAdShowing()) co_await engine::NextFrame();
+    while (AdsManager::adShowned) co_await engine::NextFrame();
     if (blankLoading) blankLoading->SetActive(false);
 }
 

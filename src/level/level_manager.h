@@ -84,6 +84,9 @@ class LevelManager final : public engine::Component, public LevelData {
     int selectedColor = -1;
     bool goAdOnce = false;
     AD_TYPE adType = AD_TYPE::NONE;
+    // Level ends counted towards the next interstitial after a won / lost level.
+    int winAdsIncrement = 0;
+    int failAdsIncrement = 0;
     engine::Ref<engine::GameObject> Level;
     engine::Ref<engine::GameObject> LevelsMap;
     engine::Ref<engine::Text> levelNum;
@@ -157,9 +160,10 @@ class LevelManager final : public engine::Component, public LevelData {
     engine::Routine PreWinAnimationsCor();
     engine::Routine NoMatchesCor();
     void CheckPossibleCombines();
+    // Advertisements (src/ads/level_ads.cpp).
     void PreloadInterstitial();
-    void OfferInterstitial(AD_TYPE slot);
-    bool IsAdShowing() const;
+    void ShowAdAt_Win();
+    void ShowAdAt_Fail();
     void SetMapScrolling(bool enable);
     /// Moves the camera horizontally, keeping its height, within the map's bounds.
     void MoveCameraX(float x);

@@ -17,13 +17,6 @@ void LevelManager::SetPreBoosts() {
     SetGameStatus(GameState::Playing);
 }
 
-// Advertisements.
-void LevelManager::PreloadInterstitial() {}
-void LevelManager::OfferInterstitial(AD_TYPE) {}
-bool LevelManager::IsAdShowing() const {
-    return false;
-}
-
 // Map camera: dragging and the bounded position come with the level map.
 void LevelManager::SetMapScrolling(bool) {}
 
