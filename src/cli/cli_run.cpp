@@ -15,7 +15,7 @@ namespace bloom::cli {
 namespace {
 
 constexpr std::string_view kRunUsage =
-    "usage: bloomchain-cli run [--json] [--store FILE] SCENARIO\n"
+    "usage: bloomchain-cli run [--json] [--store FILE] [--server URL] SCENARIO\n"
     "\n"
     "Plays the scenario, one command per line, in a headless game at 60 frames per second\n"
     "of game time, and prints one JSON line for every `dump`. Paths in the scenario are\n"
@@ -27,12 +27,14 @@ constexpr std::string_view kRunUsage =
     "  --json         the final line as JSON: {\"file\", \"ok\", \"commands\", \"frames\"}, and\n"
     "                 on failure {\"file\", \"ok\": false, \"line\", \"error\"}\n"
     "  --store FILE   keep the profile in this SQLite file instead of in memory\n"
+    "  --server URL   the online side is bloomchain-server at URL (http://HOST:PORT)\n"
     "\n"
     "Commands: seed N | screen WxH | store KEY int|float|text VALUE | start |\n"
     "  level FILE [N] | pieces (rows follow) | press C,R | drag C,R | release |\n"
     "  chain C,R C,R ... | tap C,R | settle | wait S | key back|space|W|L|U |\n"
     "  click PATH | invoke PATH|@Component OPERATION [ARG...] | clock +S | clock =ISO |\n"
-    "  online on|off | pause | resume | restart [+S] |\n"
+    "  online on|off | account signup|signin NAME PASSWORD | sync |\n"
+    "  pause | resume | restart [+S] |\n"
     "  dump [state|store|events|ui|device] | require FIELD OP VALUE |\n"
     "  until FIELD OP VALUE (step frames until it holds, at most 120 s)\n"
     "\n"
@@ -88,6 +90,12 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
                 return 2;
             }
             options.storePath = args[++i];
+        } else if (!optionsDone && arg == "--server") {
+            if (i + 1 >= args.size()) {
+                err << "bloomchain-cli run: error: --server needs a URL\n" << kRunUsage;
+                return 2;
+            }
+            options.serverUrl = args[++i];
         } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
             out << kRunUsage;
             return 0;

@@ -128,6 +128,13 @@ class LineParser {
             if (Arg(1) != "on" && Arg(1) != "off") throw Failure{"usage: online on|off"};
             return Online{Arg(1) == "on"};
         }
+        if (w == "account") {
+            Expect(3, "account signup|signin NAME PASSWORD");
+            if (Arg(1) != "signup" && Arg(1) != "signin")
+                throw Failure{"usage: account signup|signin NAME PASSWORD"};
+            return Account{Arg(1) == "signup", Arg(2), Arg(3)};
+        }
+        if (w == "sync") return Expect(0, "sync"), Sync{};
         if (w == "pause") return Expect(0, "pause"), Pause{};
         if (w == "resume") return Expect(0, "resume"), Resume{};
         if (w == "restart") {
@@ -137,11 +144,11 @@ class LineParser {
             return restart;
         }
         if (w == "dump") {
-            if (tokens_.size() > 2) throw Failure{"usage: dump [state|store|events|ui|device]"};
+            if (tokens_.size() > 2) throw Failure{"usage: dump [state|store|events|ui|device|online]"};
             Dump dump{tokens_.size() == 2 ? Arg(1) : "state"};
             if (!IsDumpName(dump.what)) {
                 throw Failure{"unknown dump '" + dump.what +
-                              "' (state, store, events, ui or device)"};
+                              "' (state, store, events, ui, device or online)"};
             }
             return dump;
         }

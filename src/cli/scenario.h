@@ -78,6 +78,11 @@ struct ClockChange {
 struct Online {
     bool on;
 };
+struct Account {
+    bool signUp = false;
+    std::string name, password;
+};
+struct Sync {};
 struct Pause {};
 struct Resume {};
 struct Restart {
@@ -96,7 +101,7 @@ struct Until {
 
 using Action = std::variant<Seed, Screen, StoreWrite, Start, Level, Pieces, Press, Drag, Release,
                             Chain, Tap, Settle, Wait, KeyPress, Click, Invoke, ClockChange, Online,
-                            Pause, Resume, Restart, Dump, Require, Until>;
+                            Account, Sync, Pause, Resume, Restart, Dump, Require, Until>;
 
 struct Command {
     int line = 0;      // 1-based line of the command word

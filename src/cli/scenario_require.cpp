@@ -7,7 +7,8 @@ namespace bloom::scenario {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kDumps = {"state", "store", "events", "ui", "device"};
+constexpr std::array<std::string_view, 6> kDumps = {"state", "store",  "events",
+                                                    "ui",    "device", "online"};
 
 // Splits "a.b.\"c.d\".0" into its segments; nothing on an empty segment or open quote.
 std::optional<std::vector<std::string>> SplitPath(std::string_view text, std::string* error) {
@@ -116,8 +117,8 @@ std::optional<RequireExpr> ParseRequire(std::string_view field, std::string_view
         colon != std::string_view::npos && field.substr(0, colon).find('"') == std::string::npos) {
         const std::string_view dump = field.substr(0, colon);
         if (!IsDumpName(dump)) {
-            *error =
-                "unknown dump '" + std::string(dump) + "' (state, store, events, ui or device)";
+            *error = "unknown dump '" + std::string(dump) +
+                     "' (state, store, events, ui, device or online)";
             return std::nullopt;
         }
         expr.dump = dump;

@@ -73,6 +73,8 @@ void Runner::Execute(const Command& command) {
                        }
                    },
                    [&](const Online& c) { s.SetOnline(c.on); },
+                   [&](const Account& c) { s.Account(c.signUp, c.name, c.password); },
+                   [&](const Sync&) { s.Sync(); },
                    [&](const Pause&) { s.Pause(); },
                    [&](const Resume&) { s.Resume(); },
                    [&](const Restart& c) { s.Restart(c.seconds); },

@@ -1,11 +1,185 @@
 #include "online/social_controller.h"
 
+#include <cstdlib>
+
+#include "online/online_service.h"
+#include "online/sync_values.h"
+#include "online/user_updated_data.h"
+#include "profile/boost_type.h"
+#include "profile/init_script.h"
+#include "profile/store_keys.h"
+
 namespace bloom {
 
-// The online profile service is not connected yet: these reports are dropped.
-void SocialController::SendUserBoostData(const std::string&, const std::string&) {}
-void SocialController::SendUserBoostDataInGame(const std::string&, const std::string&) {}
-void SocialController::SendUserLevelDatanWin(int, int, int) {}
-void SocialController::SendLevelsRewardData(const std::string&, const std::string&) {}
+SocialController* SocialController::Instance = nullptr;
+
+namespace {
+// Records the call and returns the service to hand it to, if any.
+OnlineService* Report(const char* op, std::vector<std::string> args) {
+    SocialController* c = SocialController::Instance;
+    if (!c) return nullptr;
+    c->sent.emplace_back(op, std::move(args));
+    return c->service();
+}
+}  // namespace
+
+void SocialController::Awake() {
+    Instance = this;
+    // What the login and logout buttons are bound to.
+    Bind("LoginToFacebook", [this] { LoginToFacebook(); });
+    Bind("FBLogout", [this] { FBLogout(); });
+    Bind("InitUserData", [this] { InitUserData(); });
+    Bind("LoadLeaderboard", [this](const Args& args) {
+        if (service_ && !args.empty()) service_->LoadLeaderboard(std::atoi(args[0].c_str()));
+    });
+}
+
+void SocialController::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void SocialController::Update() {
+    if (service_) service_->Update();
+}
+
+void SocialController::SendUserBoostDataInGame(const std::string& key, const std::string& value) {
+    if (auto* s = Report("SendUserBoostDataInGame", {key, value})) s->SendValue(key, value);
+}
+void SocialController::SendUserBoostData(const std::string& key, const std::string& value) {
+    if (auto* s = Report("SendUserBoostData", {key, value})) s->SendValue(key, value);
+}
+void SocialController::SendLevelsRewardData(const std::string& key, const std::string& value) {
+    if (auto* s = Report("SendLevelsRewardData", {key, value})) s->SendValue(key, value);
+}
+void SocialController::SendUserLevelData(int level, int score, int stars) {
+    auto* s = Report("SendUserLevelData",
+                     {std::to_string(level), std::to_string(score), std::to_string(stars)});
+    if (s) s->SendLevel(level, score, stars, true);
+}
+void SocialController::SendUserLevelDatanWin(int level, int score, int stars) {
+    auto* s = Report("SendUserLevelDatanWin",
+                     {std::to_string(level), std::to_string(score), std::to_string(stars)});
+    if (s) s->SendLevel(level, score, stars, false);
+}
+void SocialController::CallInvites(const std::vector<std::string>& ids, int) {
+    if (auto* s = Report("CallInvites", ids)) s->SendInvites(ids);
+}
+
+void SocialController::LoginToFacebook() {
+    Report("LoginToFacebook", {});
+    if (!service_) return;
+    StartCoroutine(StopLoginWhenError(), "StopLoginWhenError");
+    service_->Login();
+}
+
+std::string SocialController::getDataValueForKey(
+    const std::map<std::string, std::string>& dictionary, const std::string& key) {
+    auto it = dictionary.find(key);
+    return it == dictionary.end() ? std::string() : it->second;
+}
+
+void SocialController::getDataFromUser() {
+    engine::Store& store = world().store();
+    std::string* texts[sync::kBoostKinds] = {&extraMovesValue, &stripesValue,       &extraTimeValue,
+                                             &bombValue,       &colorful_bombValue, &shovelValue,
+                                             &energyValue};
+    for (int i = 0; i < sync::kBoostKinds; ++i)
+        *texts[i] = std::to_string(store.GetInt(ToString(static_cast<BoostType>(i))));
+}
+
+void SocialController::ShowLoading(bool shown) {
+    if (loadingImage) loadingImage->SetActive(shown);
+    loginInProgress_ = shown;
+}
+
+void SocialController::InitUserData() {
+    StartCoroutine(InitUserDataSteps(), "InitUserData");
+}
+
+engine::Routine SocialController::InitUserDataSteps() {
+    if (!service_) co_return;
+    OnlineService* s = service_;
+    if (loginInProgress_) {
+        s->RunStep("GetUserData");
+        co_await engine::Until([s] { return !s->StepRunning("GetUserData"); });
+        s->RunStep("GetUserLevelStars");
+        co_await engine::Until([s] { return !s->StepRunning("GetUserLevelStars"); });
+    } else {
+        s->RunStep("GetMapData");
+    }
+}
+
+void SocialController::OnLoginAccepted() {
+    ShowLoading(true);
+    InitUserData();
+}
+
+void SocialController::OnLoginFinished() {
+    engine::Store& store = world().store();
+    store.SetInt(keys::kOnfirstLogin, 1);
+    store.Flush();
+    StopCoroutine("StopLoginWhenError");
+    if (UserUpdatedData::Instance) UserUpdatedData::Instance->UpdateDataOnFbLogin();
+    ShowLoading(false);
+    // The friends on the map.
+    if (service_) service_->RunStep("GetMapData");
+}
+
+engine::Routine SocialController::StopLoginWhenError() {
+    isSomthingWrong = false;
+    co_await engine::Until([this] { return isSomthingWrong; });
+    if (world().store().GetInt(keys::kOnfirstLogin) == 0) {
+        showNoNetwork = true;
+        co_await engine::EndOfFrame();
+        if (showNoNetwork) world().device().ShowMessage("Facebook Connection", "Failed to Connect");
+        showNoNetwork = false;
+        for (auto& a : mapAvatars)
+            if (a.avatar) world().Destroy(a.avatar.get());
+        mapAvatars.clear();
+        ShowLoading(false);
+    }
+    if (service_)
+        for (const char* step : {"GetMapData", "GetUserLevelStars", "GetUserData"})
+            service_->StopStep(step);
+    StopCoroutine("InitUserData");
+    StopCoroutine("LoadAgain");
+    isSomthingWrong = false;
+}
+
+void SocialController::FBLogout() {
+    if (clicking) return;
+    clicking = true;
+    StartCoroutine(
+        [](SocialController* self) -> engine::Routine {
+            co_await engine::Seconds(1);
+            self->clicking = false;
+        }(this),
+        "LogoutClick");
+    if (loadingImage) loadingImage->SetActive(true);
+    StopCoroutine("LoadAgain");
+    StartCoroutine(LoadAgain(), "LoadAgain");
+}
+
+engine::Routine SocialController::LoadAgain() {
+    co_await engine::Seconds(0.2f);
+    engine::Store& store = world().store();
+    int music = store.GetInt(keys::kMusic, 1);
+    int sound = store.GetInt(keys::kSound, 1);
+    Friends.clear();
+    for (auto& a : mapAvatars)
+        if (a.avatar) world().Destroy(a.avatar.get());
+    mapAvatars.clear();
+    leaderboard.clear();
+    if (service_) service_->Logout();
+    store.DeleteAll();
+    store.SetInt(keys::kOnfirstLogin, 0);
+    if (InitScript::Instance) InitScript::Instance->DataReset();
+    store.SetInt(keys::kMusic, music);
+    store.SetInt(keys::kSound, sound);
+    store.Flush();
+    if (UserUpdatedData::Instance) UserUpdatedData::Instance->UserMaxLevel = 1;
+    if (loadingImage) loadingImage->SetActive(false);
+    if (onLoggedOut) onLoggedOut();
+}
 
 }  // namespace bloom

@@ -18,7 +18,7 @@ inline constexpr const char* kBoostKeyPrefix = "Boost_";
 inline constexpr const char* kUserLevelsKey = "UserLevels_";
 inline constexpr const char* kLevelRewardKey = "level_Reward";
 
-/// The boost kinds 0 (ExtraMoves) ... 6 (Energy).
+/// The boost kinds 0 (ExtraMoves) ... 6 (Energy), reported as "Boost_" + n.
 inline constexpr int kBoostKinds = 7;
 /// A balance or boost stock above this is no honest value.
 inline constexpr std::int64_t kMaxBalance = 99999;

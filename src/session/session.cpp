@@ -2,8 +2,10 @@
 
 #include <cxxabi.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <typeinfo>
 
 #include "ads/remote_settings.h"
@@ -13,6 +15,9 @@
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
+#include "online/http_online_service.h"
+#include "online/sign_in_dialog.h"
+#include "online/social_controller.h"
 #include "profile/init_script.h"
 
 namespace bloom {
@@ -146,6 +151,8 @@ Session::Session(SessionOptions options)
       audio_(std::move(options_.audio)) {
     if (!device_) device_ = std::make_unique<engine::FakeDevice>();
     scripted_ = dynamic_cast<engine::FakeDevice*>(device_.get());
+    if (!options_.serverUrl.empty())
+        online_ = std::make_unique<HttpOnlineService>(options_.serverUrl);
     if (options_.storePath.empty()) {
         store_ = std::make_unique<engine::MemoryStore>();
     } else {
@@ -286,6 +293,44 @@ bool Session::StepUntil(const std::function<bool()>& done, float maxSeconds) {
     return done() || world_->RunUntil(done, maxSeconds);
 }
 
+namespace {
+constexpr double kOnlineLimitSeconds = 10;
+
+// Steps frames until done holds; false after kOnlineLimitSeconds of real time.
+bool StepForRealSeconds(engine::World& world, const std::function<bool()>& done) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kOnlineLimitSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        world.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+}  // namespace
+
+void Session::Account(bool signUp, const std::string& name, const std::string& password) {
+    RequireStarted("account");
+    if (!online_) throw SessionError("account: no online service (run with --server URL)");
+    SignInDialog* dialog = SignInDialog::Instance;
+    if (!dialog || !dialog->isOpen())
+        throw SessionError("account: the sign-in dialog is not open (a login button opens it)");
+    dialog->Confirm(name, password, signUp);
+    // Answered when the dialog's request is done and the login has merged and uploaded.
+    if (!StepForRealSeconds(*world_, [this] {
+            SocialController* social = SocialController::Instance;
+            return online_->Idle() && !(social && social->loginInProgress());
+        }))
+        throw SessionError("account: the service did not answer within 10 s");
+}
+
+void Session::Sync() {
+    RequireStarted("sync");
+    if (!online_) throw SessionError("sync: no online service (run with --server URL)");
+    if (!StepForRealSeconds(*world_, [this] { return online_->Idle(); }))
+        throw SessionError("sync: the online facade was still busy after 10 s");
+}
+
 void Session::Pause() {
     RequireStarted("pause");
     BroadcastToActive(*world_, "OnApplicationPause", {"true"});
@@ -316,7 +361,35 @@ Json Session::Dump(const std::string& what) const {
     if (what == "events") return DumpEvents();
     if (what == "ui") return DumpUi();
     if (what == "device") return DumpDevice();
+    if (what == "online") return DumpOnline();
     throw SessionError("unknown dump '" + what + "'");
+}
+
+Json Session::DumpOnline() const {
+    Json sent = Json::Array();
+    Json friends = Json::Array();
+    Json board = Json::Array();
+    SocialController* social = SocialController::Instance;
+    if (social) {
+        for (const auto& [op, args] : social->sent) {
+            Json list = Json::Array();
+            for (const std::string& a : args) list.Push(a);
+            sent.Push(Json::Object().Set("op", op).Set("args", std::move(list)));
+        }
+        for (const FriendRecord& f : social->Friends)
+            friends.Push(Json::Object().Set("name", f.name).Set("level", f.level));
+        for (const LeaderboardRow& r : social->leaderboard)
+            board.Push(Json::Object()
+                           .Set("position", r.position)
+                           .Set("name", r.name)
+                           .Set("score", r.score)
+                           .Set("you", r.you));
+    }
+    return Json::Object()
+        .Set("sent", std::move(sent))
+        .Set("loggedIn", store_->GetInt("OnfirstLogin") == 1)
+        .Set("friends", std::move(friends))
+        .Set("leaderboard", std::move(board));
 }
 
 Json Session::DumpStore() const {
@@ -460,6 +533,7 @@ void Session::Start() {
     auto& remote = world_->CreateObject("RemoteSettings").AddComponent<RemoteSettings>();
     if (!options_.settingsPath.empty())
         remote.SetSource(std::make_unique<FileSettingsSource>(options_.settingsPath));
+    InstallOnline(*world_, online_.get(), online_.get());
     started_ = true;
     // The first frame: every object of the scene wakes and starts.
     world_->Step();

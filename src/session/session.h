@@ -21,6 +21,7 @@
 namespace bloom {
 
 class LevelManager;
+class HttpOnlineService;
 
 class SessionError : public std::runtime_error {
   public:
@@ -44,6 +45,8 @@ struct SessionOptions {
     std::unique_ptr<engine::Device> device;
     /// Where sounds and music go. None: each world gets silent audio of its own.
     std::unique_ptr<engine::AudioOutput> audio;
+    /// The online service ("http://127.0.0.1:8080"); empty: offline.
+    std::string serverUrl;
 };
 
 class Session {
@@ -110,6 +113,15 @@ class Session {
     /// Quits as the app does, moves the clock on and starts a new world on the same store.
     void Restart(int64_t seconds);
 
+    // --- the online service (with SessionOptions::serverUrl) ----------------------------
+    /// Fills the open sign-in dialog and confirms it, then steps frames until the service
+    /// has answered and every result has been delivered (10 s of real time at most).
+    void Account(bool signUp, const std::string& name, const std::string& password);
+    /// Steps frames until the online facade has nothing in flight or waiting (10 s of real
+    /// time at most).
+    void Sync();
+    HttpOnlineService* online() const { return online_.get(); }
+
     // --- dumps -------------------------------------------------------------------------
     Json Dump(const std::string& what) const;
     Json DumpState() const;
@@ -117,6 +129,7 @@ class Session {
     Json DumpEvents() const;
     Json DumpUi() const;
     Json DumpDevice() const;
+    Json DumpOnline() const;
 
     /// maxCols and maxRows of the level on the board; throws when no level is loaded.
     std::pair<int, int> BoardSize() const;
@@ -140,6 +153,7 @@ class Session {
     /// device_ when it is a scripted one.
     engine::FakeDevice* scripted_ = nullptr;
     std::unique_ptr<engine::AudioOutput> audio_;
+    std::unique_ptr<HttpOnlineService> online_;
     std::unique_ptr<engine::World> world_;
     bool started_ = false;
     mutable engine::Ref<LevelManager> level_;

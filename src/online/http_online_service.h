@@ -1,0 +1,93 @@
+#pragma once
+// The online service over HTTP (bloomchain-server). Requests run on a worker thread of
+// their own; every result is handed to the main thread and applied there in Update(), so
+// the game never waits for the network and plays on when the service cannot be reached.
+// The session token lives only in memory.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/online_service.h"
+
+namespace bloom {
+
+class HttpOnlineService : public OnlineService {
+  public:
+    /// baseUrl: "http://host:port".
+    explicit HttpOnlineService(std::string baseUrl);
+    ~HttpOnlineService() override;
+    HttpOnlineService(const HttpOnlineService&) = delete;
+    HttpOnlineService& operator=(const HttpOnlineService&) = delete;
+
+    void SendValue(const std::string& key, const std::string& value) override;
+    void SendLevel(int level, int score, int stars, bool uploadBatch) override;
+    void SendInvites(const std::vector<std::string>& names) override;
+    void Login() override;
+    void Logout() override;
+    void RunStep(const std::string& name) override;
+    void StopStep(const std::string& name) override;
+    bool StepRunning(const std::string& name) const override;
+    void LoadLeaderboard(int level) override;
+    bool loggedIn() const override { return !token_.empty(); }
+    void Update() override;
+    bool Idle() const override;
+
+    /// The sign-in dialog's confirmation: sign up (a new account) or sign in.
+    void SignIn(const std::string& name, const std::string& password, bool signUp);
+    /// Called when the login buttons ask for a sign-in: the host opens its dialog.
+    std::function<void()> openSignIn;
+    /// The last failure the service reported, for the dialog to show.
+    const std::string& lastError() const { return lastError_; }
+    // Failures go to the game's log, never with a secret.
+
+  private:
+    struct Answer {
+        int status = 0;  // 0: no answer (the service is unreachable)
+        std::string body;
+    };
+    struct Request {
+        std::string method, path, body;
+    };
+    /// Runs request on the worker; then, on the main thread, done(answer).
+    void Enqueue(Request request, std::function<void(const Answer&)> done);
+    void WorkerLoop();
+    void FlushSends();
+    void Fail(const std::string& what, const Answer& answer);
+
+    std::string baseUrl_;
+    // Shared with the worker.
+    struct Job {
+        Request request;
+        std::string token;
+        std::function<void(const Answer&)> done;
+    };
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::deque<std::pair<Answer, std::function<void(const Answer&)>>> answers_;
+    int busy_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;
+
+    // Main thread only.
+    std::string token_;
+    std::string lastError_;
+    std::map<std::string, std::string> pendingValues_;
+    struct LevelResult {
+        int level, score, stars;
+    };
+    std::vector<LevelResult> pendingUpload_, pendingWins_;
+    std::vector<std::string> pendingInvites_;
+    std::set<std::string> runningSteps_;
+    double retryAt_ = 0;
+};
+
+}  // namespace bloom

@@ -1,0 +1,200 @@
+// End to end on loopback: the game on two computers (two profile stores) and
+// bloomchain-server on a throwaway PostgreSQL.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/scenario_runner.h"
+#include "session/session.h"
+#include "support/online_service.h"
+#include "support/temp_dir.h"
+
+namespace bloom::test {
+namespace {
+
+using nlohmann::json;
+
+// Three moves of three pieces: the score level is won with 90 points and two stars.
+constexpr const char* kWinScoreLevel = R"(
+pieces
+1 2 3 1 2
+2 3 1 2 3
+3 1 2 3 1
+1 2 3 1 2
+0 0 0 3 1
+chain 0,4 1,4 2,4
+settle
+pieces
+1 2 3 1 2
+2 3 1 2 3
+3 1 2 3 1
+1 2 3 1 2
+0 0 0 3 1
+chain 0,4 1,4 2,4
+settle
+pieces
+1 2 3 1 2
+2 3 1 2 3
+3 1 2 3 1
+1 2 3 1 2
+0 0 0 3 1
+chain 0,4 1,4 2,4
+wait 9
+require state == Win
+)";
+
+std::string WinLevel(int n) {
+    return "level rules_score.txt " + std::to_string(n) + "\n" + kWinScoreLevel;
+}
+
+class TwoComputers : public testing_support::TempDirTest {
+  protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        db_ = std::make_unique<TestDatabase>();
+        service_ = std::make_unique<ServiceProcess>(db_->url(),
+                                                    std::vector<std::string>{"--levels", "60"});
+        ASSERT_TRUE(service_->Start());
+    }
+
+    std::unique_ptr<Session> Computer(const std::string& store, std::string url = {}) {
+        SessionOptions options;
+        options.storePath = store.empty() ? std::string() : (dir_ / store).string();
+        options.serverUrl = url.empty() ? service_->url() : url;
+        return std::make_unique<Session>(std::move(options));
+    }
+
+    /// Runs scenario commands on a computer; returns what its dumps printed.
+    std::vector<json> Run(Session& computer, const std::string& text) {
+        auto parsed =
+            scenario::Parse(text, std::string(BLOOM_SOURCE_DIR) + "/tests/scenarios/levels");
+        if (auto* error = std::get_if<scenario::ParseError>(&parsed)) {
+            ADD_FAILURE() << "line " << error->line << ": " << error->message;
+            return {};
+        }
+        std::ostringstream out;
+        scenario::Runner runner(computer, out);
+        if (auto failure = runner.Run(std::get<scenario::Script>(parsed)))
+            ADD_FAILURE() << "line " << failure->line << ": " << failure->message;
+        std::vector<json> dumps;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) dumps.push_back(json::parse(line));
+        return dumps;
+    }
+
+    static int StoreInt(const json& store, const std::string& key) {
+        return store.contains(key) ? store[key]["value"].get<int>() : -1;
+    }
+
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<ServiceProcess> service_;
+};
+
+TEST_F(TwoComputers, SameProgressOnBothAndTheLeaderboardFollows) {
+    // Computer A: two levels from earlier days, a third won now, then a new account.
+    json storeA;
+    {
+        auto a = Computer("a.db");
+        Run(*a,
+            "store Lauched int 1\nstore Lifes int 5\nstore Gems int 35\nstore Tickets int 4\n"
+            "store CurrentUnlockedLevel int 4\nstore Bomb int 2\n"
+            "store Level.001.StarsCount int 1\nstore Score1 int 40\n"
+            "store Level.002.StarsCount int 3\nstore Score2 int 700\n"
+            "start\n" +
+                WinLevel(3) +
+                "invoke SocialController LoginToFacebook\n"
+                "account signup alice password1\nsync\n");
+        storeA = Run(*a, "dump store").at(0);
+        EXPECT_EQ(StoreInt(storeA, "OnfirstLogin"), 1);
+    }
+    ServiceClient direct(service_->port());
+    ASSERT_EQ(direct.SignIn("alice").status, 200);
+    json levels = direct.Get("/levels").body;
+    EXPECT_EQ(levels["scores"], (json{{"1", 40}, {"2", 700}, {"3", 90}}));
+    EXPECT_EQ(levels["stars"], (json{{"1", 1}, {"2", 3}, {"3", 2}}));
+
+    // Computer B: a fresh profile signs in and takes A's progress, never the other way.
+    {
+        auto b = Computer("b.db");
+        json fresh = Run(*b, "start\ndump store").at(0);
+        ASSERT_NE(StoreInt(fresh, "Gems"), StoreInt(storeA, "Gems"));
+        json storeB = Run(*b,
+                          "invoke SocialController LoginToFacebook\n"
+                          "account signin alice password1\nsync\ndump store")
+                          .at(0);
+        for (const char* key : {"Gems", "Tickets", "Lifes", "Bomb", "CurrentUnlockedLevel",
+                                "Level.001.StarsCount", "Score1", "Score2", "Score3"})
+            EXPECT_EQ(StoreInt(storeB, key), StoreInt(storeA, key)) << key;
+        EXPECT_EQ(direct.Get("/profile").body["boosters"]["Gems_"],
+                  std::to_string(StoreInt(storeA, "Gems")));
+
+        // B wins level 1 better than A did.
+        Run(*b, WinLevel(1) + "sync\n");
+    }
+    EXPECT_EQ(direct.Get("/levels").body["scores"]["1"], 90);
+
+    // A, back on its own profile, sees the new best score on the leaderboard.
+    {
+        auto a = Computer("a.db");
+        json online = Run(*a,
+                          "start\ninvoke SocialController LoginToFacebook\n"
+                          "account signin alice password1\n"
+                          "invoke SocialController LoadLeaderboard 1\nsync\ndump online")
+                          .at(0);
+        ASSERT_EQ(online["leaderboard"].size(), 1u);
+        EXPECT_EQ(online["leaderboard"][0]["name"], "alice");
+        EXPECT_EQ(online["leaderboard"][0]["score"], 90);
+        EXPECT_TRUE(online["loggedIn"]);
+    }
+}
+
+TEST_F(TwoComputers, SignOutWipesTheProfileButKeepsTheSoundSettings) {
+    auto b = Computer("");
+    json store = Run(*b,
+                     "store Lauched int 1\nstore Gems int 50\nstore Score1 int 300\n"
+                     "store CurrentUnlockedLevel int 2\nstart\n"
+                     "invoke SocialController LoginToFacebook\n"
+                     "account signup bob password1\nsync\nstore Music int 0\n"
+                     "invoke SocialController FBLogout\nwait 1\ndump store")
+                     .at(0);
+    EXPECT_EQ(StoreInt(store, "Music"), 0);
+    EXPECT_EQ(StoreInt(store, "Sound"), 1);
+    EXPECT_EQ(StoreInt(store, "Gems"), 20);
+    EXPECT_EQ(StoreInt(store, "CurrentUnlockedLevel"), 1);
+    EXPECT_EQ(StoreInt(store, "OnfirstLogin"), 0);
+    EXPECT_FALSE(store.contains("Score1"));
+    // The online profile keeps what was uploaded.
+    ServiceClient direct(service_->port());
+    ASSERT_EQ(direct.SignIn("bob").status, 200);
+    EXPECT_EQ(direct.Get("/profile").body["boosters"]["Gems_"], "50");
+}
+
+TEST_F(TwoComputers, TheGamePlaysOnWhenTheServiceIsDown) {
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    auto c = Computer("", unreachable);
+    std::vector<json> dumps = Run(*c,
+                                  "start\ninvoke SocialController LoginToFacebook\n"
+                                  "account signin carol password1\nwait 1\n" +
+                                      WinLevel(1) + "dump device\ndump store");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_NE(dumps[0].dump().find("Failed to Connect"), std::string::npos) << dumps[0];
+    EXPECT_EQ(StoreInt(dumps[1], "OnfirstLogin"), 0);
+    EXPECT_EQ(StoreInt(dumps[1], "Score1"), 90);
+}
+
+TEST_F(TwoComputers, AWrongPasswordLeavesTheDeviceProfileAlone) {
+    ServiceClient owner(service_->port());
+    ASSERT_EQ(owner.SignUp("dora").status, 201);
+    ASSERT_EQ(owner.Post("/profile", {{"values", {{"Gems_", "999"}}}}).status, 200);
+    auto c = Computer("");
+    json store = Run(*c,
+                     "start\ninvoke SocialController LoginToFacebook\n"
+                     "account signin dora not-her-password\nwait 1\ndump store")
+                     .at(0);
+    EXPECT_EQ(StoreInt(store, "Gems"), 20);
+    EXPECT_EQ(StoreInt(store, "OnfirstLogin"), 0);
+}
+
+}  // namespace
+}  // namespace bloom::test
