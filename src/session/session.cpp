@@ -10,6 +10,7 @@
 
 #include "ads/remote_settings.h"
 #include "content/game_content.h"
+#include "content/notice.h"
 #include "engine/sqlite_store.h"
 #include "engine/ui.h"
 #include "level/level_manager.h"
@@ -156,7 +157,10 @@ Session::Session(SessionOptions options)
     if (options_.storePath.empty()) {
         store_ = std::make_unique<engine::MemoryStore>();
     } else {
-        store_ = engine::SqliteStore::Open(options_.storePath);
+        auto store = engine::SqliteStore::Open(options_.storePath);
+        storeNotice_ = store->Opening().notice;
+        storeSaving_ = store->Opening().saving;
+        store_ = std::move(store);
     }
     CreateWorld();
 }
@@ -530,6 +534,9 @@ void Session::Start() {
     // Scenario levels win over the shipped ones of the same number.
     for (const auto& [path, file] : levelFiles_) world_->resources().MapTextFile(path, file);
     BuildGameScene(*world_);
+    // In the game itself, not only on standard error: a player who is not told keeps
+    // playing for progress that is lost. Not saving is said for as long as it lasts.
+    if (!storeNotice_.empty()) ShowNotice(*world_, storeNotice_, storeSaving_ ? 12.0f : 0.0f);
     auto& remote = world_->CreateObject("RemoteSettings").AddComponent<RemoteSettings>();
     if (!options_.settingsPath.empty())
         remote.SetSource(std::make_unique<FileSettingsSource>(options_.settingsPath));

@@ -66,6 +66,9 @@ class Session {
     /// The scripted device; throws SessionError when the session was given a real one.
     engine::FakeDevice& device() const;
     bool started() const { return started_; }
+    /// What the player is told about the profile file as the game starts (it is not being
+    /// saved, or a damaged one was kept aside); empty when all is well.
+    const std::string& StoreNotice() const { return storeNotice_; }
 
     // --- before the game starts ------------------------------------------------------
     void SetSeed(uint64_t seed);
@@ -149,6 +152,8 @@ class Session {
 
     SessionOptions options_;
     std::unique_ptr<engine::Store> store_;
+    std::string storeNotice_;
+    bool storeSaving_ = true;
     std::unique_ptr<engine::Device> device_;
     /// device_ when it is a scripted one.
     engine::FakeDevice* scripted_ = nullptr;

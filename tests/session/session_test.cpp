@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "engine/ui.h"
+#include "support/temp_dir.h"
 
 namespace bloom {
 namespace {
@@ -156,6 +158,58 @@ TEST_F(SessionTest, PauseAndResumeReachActiveObjects) {
     EXPECT_EQ(probe.calls,
               (std::vector<std::string>{"OnApplicationPause true", "OnApplicationPause false"}));
 }
+
+// The profile's state reaches the player on the screen, above everything else.
+struct StoreNoticeCase {
+    const char* name;
+    void (*make)(const fs::path& db);
+    const char* says;  // a part of the notice; null when there is none
+    bool stays;        // for the whole session, as not saving does
+};
+
+void PrintTo(const StoreNoticeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const StoreNoticeCase kStoreNotices[] = {
+    {"NewProfile", [](const fs::path&) {}, nullptr, false},
+    {"FolderInItsPlace", [](const fs::path& db) { fs::create_directories(db); },
+     "Your progress is not being saved", true},
+    {"Damaged", [](const fs::path& db) { std::ofstream(db) << "not a profile"; },
+     "Your profile was damaged. It has been kept aside", false},
+};
+
+class StoreNoticeTest : public testing_support::TempDirTest,
+                        public testing::WithParamInterface<StoreNoticeCase> {};
+
+TEST_P(StoreNoticeTest, IsShownInTheGame) {
+    const StoreNoticeCase& c = GetParam();
+    const fs::path db = dir_ / "profile.db";
+    c.make(db);
+    SessionOptions options;
+    options.storePath = db.string();
+    Session session(std::move(options));
+    session.Start();
+    auto shown = [&]() -> std::string {
+        const Json ui = session.DumpUi();
+        for (const Json& entry : ui["ui"].Items())
+            if (entry["path"].AsString() == "CanvasNotice/Notice/Text")
+                return entry["text"].AsString();
+        return "";
+    };
+    if (c.says == nullptr) {
+        EXPECT_EQ(shown(), "");
+        EXPECT_EQ(session.StoreNotice(), "");
+        return;
+    }
+    EXPECT_NE(shown().find(c.says), std::string::npos) << shown();
+    EXPECT_EQ(shown(), session.StoreNotice());
+    session.Wait(15);
+    EXPECT_EQ(shown().empty(), !c.stays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, StoreNoticeTest, testing::ValuesIn(kStoreNotices),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SessionRestart, KeepsTheStoreAndMovesTheClock) {
     std::random_device seed;
