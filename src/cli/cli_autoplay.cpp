@@ -87,29 +87,6 @@ int UsageError(std::ostream& err, const std::string& message) {
     return 2;
 }
 
-template <class T>
-bool ParseNumber(const std::string& text, T& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
-// The file read and loaded as a fresh game would load it; the error for the report if not.
-std::optional<LoadError> CheckLevelFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return LoadError{path, 0, "is a directory, not a level file"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return LoadError{
-            path, 0, std::filesystem::exists(path, ec) ? "cannot read the file" : "no such file"};
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    LevelData data;
-    return ProcessGameDataFromString(data, text.str(), IngredientCatalogue(), path);
-}
-
 double Round(double value, int digits) {
     const double scale = std::pow(10.0, digits);
     return std::round(value * scale) / scale;
@@ -158,6 +135,20 @@ void PrintLine(std::ostream& out, const std::string& label, const autoplay::Leve
 }
 
 }  // namespace
+
+std::optional<LoadError> ReadLevelFile(const std::string& path, LevelData& data) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return LoadError{path, 0, "is a directory, not a level file"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return LoadError{
+            path, 0, std::filesystem::exists(path, ec) ? "cannot read the file" : "no such file"};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ProcessGameDataFromString(data, text.str(), IngredientCatalogue(), path);
+}
 
 int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
     bool json = false;
@@ -229,7 +220,8 @@ int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
         }
     };
     for (const std::string& file : files) {
-        if (const auto error = CheckLevelFile(file)) {
+        LevelData data;
+        if (const auto error = ReadLevelFile(file, data)) {
             fail(*error);
             continue;
         }
