@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -127,6 +128,57 @@ TEST(StarterLevelsTest, TogetherTheyUseEveryKind) {
           SquareTypes::UNDESTROYABLE, SquareTypes::THRIVING}) {
         EXPECT_TRUE(obstacles.count(digit)) << ToString(digit);
     }
+}
+
+// What a player meets for the first time on a level: its goal kind, a time limit, each
+// kind of cell. A goal and the cells it asks for are one thing (a block goal and block
+// layers, a cage goal and cages).
+std::set<std::string> Elements(const LevelData& data) {
+    std::set<std::string> out = {ToString(data.target)};
+    if (data.limitType == LIMIT::TIME) out.insert("time limit");
+    for (const SquareBlocks& cell : data.levelSquaresFile) {
+        if (cell.block == SquareTypes::NONE) {
+            out.insert("holes");
+            continue;
+        }
+        if (cell.block == SquareTypes::BLOCK) out.insert(ToString(Target::BLOCKS));
+        if (cell.block == SquareTypes::DOUBLEBLOCK) out.insert("double blocks");
+        switch (cell.obstacle) {
+            case SquareTypes::WIREBLOCK:
+                out.insert(ToString(Target::CAGES));
+                break;
+            case SquareTypes::SOLIDBLOCK:
+            case SquareTypes::DOUBLESOLIDBLOCK:
+            case SquareTypes::UNDESTROYABLE:
+            case SquareTypes::THRIVING:
+                out.insert(ToString(cell.obstacle));
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+TEST(StarterLevelsTest, EachElementIsIntroducedOnALevelOfItsOwn) {
+    std::set<std::string> met;
+    std::map<std::string, int> introducedOn;
+    for (const LevelFile& file : ShippedLevels()) {
+        LevelData data;
+        ASSERT_FALSE(ProcessGameDataFromString(data, file.text, IngredientCatalogue(), "level"));
+        std::vector<std::string> fresh;
+        for (const std::string& e : Elements(data))
+            if (met.insert(e).second) fresh.push_back(e);
+        if (file.number > 1) {
+            EXPECT_LE(fresh.size(), 1u) << "level " << file.number;
+        }
+        for (const std::string& e : fresh) introducedOn[e] = file.number;
+    }
+    // The picture cards show what their level brings.
+    EXPECT_EQ(introducedOn[ToString(Target::COLLECT)], 11);
+    EXPECT_EQ(introducedOn[ToString(SquareTypes::SOLIDBLOCK)], 16);
+    EXPECT_EQ(introducedOn[ToString(Target::CAGES)], 19);
+    EXPECT_EQ(introducedOn[ToString(Target::BOMBS)], 26);
 }
 
 }  // namespace
