@@ -93,29 +93,28 @@ double Round(double value, int digits) {
 }
 
 Json SummaryJson(const autoplay::LevelSummary& s, autoplay::Policy policy, uint64_t seed) {
-    Json stars = Json::Array();
-    for (int n = 0; n <= 3; ++n) stars.Push(Round(s.StarShare(n), 4));
-    Json causes = Json::Object();
+    Json stars = Json::array();
+    for (int n = 0; n <= 3; ++n) stars.push_back(Round(s.StarShare(n), 4));
+    Json causes = Json::object();
     for (const auto cause : {autoplay::EndCause::Won, autoplay::EndCause::Limit,
                              autoplay::EndCause::Bomb, autoplay::EndCause::Capped})
-        causes.Set(autoplay::ToString(cause), Round(s.CauseShare(cause), 4));
-    return Json::Object()
-        .Set("plays", s.plays)
-        .Set("wins", s.wins)
-        .Set("winRate", Round(s.WinRate(), 4))
-        .Set("meanStars", Round(s.MeanStars(), 3))
-        .Set("meanMoves", Round(s.MeanMoves(), 3))
-        .Set("meanScore", Round(s.MeanScore(), 1))
-        .Set("movesPerSecond", Round(s.MovesPerSecond(), 0))
-        .Set("capped", s.capped)
-        .Set("refusedChains", s.refusedChains)
-        .Set("cpuSeconds", Round(s.cpuSeconds, 3))
-        .Set("policy", autoplay::ToString(policy))
-        .Set("seed", seed)
-        .Set("meanMovesLeft", Round(s.MeanMovesLeft(), 3))
-        .Set("movesLeftP5", s.MovesLeftP5())
-        .Set("starShares", stars)
-        .Set("endCauses", causes);
+        causes[autoplay::ToString(cause)] = Round(s.CauseShare(cause), 4);
+    return Json{{"plays", s.plays},
+                {"wins", s.wins},
+                {"winRate", Round(s.WinRate(), 4)},
+                {"meanStars", Round(s.MeanStars(), 3)},
+                {"meanMoves", Round(s.MeanMoves(), 3)},
+                {"meanScore", Round(s.MeanScore(), 1)},
+                {"movesPerSecond", Round(s.MovesPerSecond(), 0)},
+                {"capped", s.capped},
+                {"refusedChains", s.refusedChains},
+                {"cpuSeconds", Round(s.cpuSeconds, 3)},
+                {"policy", autoplay::ToString(policy)},
+                {"seed", seed},
+                {"meanMovesLeft", Round(s.MeanMovesLeft(), 3)},
+                {"movesLeftP5", s.MovesLeftP5()},
+                {"starShares", stars},
+                {"endCauses", causes}};
 }
 
 void PrintLine(std::ostream& out, const std::string& label, const autoplay::LevelSummary& s,
@@ -210,12 +209,8 @@ int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
         anyFailed = true;
         err << FormatLoadError(e) << "\n";
         if (json) {
-            out << Json::Object()
-                       .Set("file", e.file)
-                       .Set("ok", false)
-                       .Set("line", e.line)
-                       .Set("error", e.reason)
-                       .Dump()
+            out << DumpLine(
+                       Json{{"file", e.file}, {"ok", false}, {"line", e.line}, {"error", e.reason}})
                 << "\n";
         }
     };
@@ -236,20 +231,20 @@ int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
         total.Add(s);
         ++played;
         if (json) {
-            Json line = Json::Object().Set("file", file).Set("ok", true);
+            Json line = Json{{"file", file}, {"ok", true}};
             const Json fields = SummaryJson(s, options.policy, options.seed);
-            for (const Json::Member& m : fields.Members()) line.Set(m.key, m.value);
-            out << line.Dump() << "\n";
+            line.update(fields);
+            out << DumpLine(line) << "\n";
         } else {
             PrintLine(out, file, s, options.policy, options.seed);
         }
         out.flush();
     }
     if (json) {
-        Json line = Json::Object().Set("total", true).Set("levels", played);
+        Json line = Json{{"total", true}, {"levels", played}};
         const Json fields = SummaryJson(total, options.policy, options.seed);
-        for (const Json::Member& m : fields.Members()) line.Set(m.key, m.value);
-        out << line.Dump() << "\n";
+        line.update(fields);
+        out << DumpLine(line) << "\n";
     } else if (played > 1) {
         PrintLine(out, "total", total, options.policy, options.seed);
     }

@@ -31,52 +31,50 @@ constexpr std::string_view kLevelsUsage =
     "Exit status: 0 every file loaded, 1 a file failed, 2 wrong usage.\n";
 
 Json LevelJson(const std::string& file, const LevelData& data) {
-    Json goals = Json::Array();
+    Json goals = Json::array();
     for (const CollectedIngredients& entry : data.ingrTarget) {
-        goals.Push(Json::Object()
-                       .Set("name", entry.name)
-                       .Set("count", entry.count)
-                       .Set("check", entry.check)
-                       .Set("sprite", entry.sprite));
+        goals.push_back(Json{{"name", entry.name},
+                             {"count", entry.count},
+                             {"check", entry.check},
+                             {"sprite", entry.sprite}});
     }
-    Json collect = Json::Array();
-    for (const CollectItems item : data.collectItems) collect.Push(static_cast<int>(item));
+    Json collect = Json::array();
+    for (const CollectItems item : data.collectItems) collect.push_back(static_cast<int>(item));
 
-    Json grid = Json::Array();
+    Json grid = Json::array();
     const auto cols = static_cast<std::size_t>(data.maxCols);
     for (std::size_t start = 0; start + cols <= data.levelSquaresFile.size(); start += cols) {
-        Json row = Json::Array();
+        Json row = Json::array();
         for (std::size_t i = start; i < start + cols; ++i) {
             const SquareBlocks& cell = data.levelSquaresFile[i];
             const char digits[] = {static_cast<char>('0' + static_cast<int>(cell.block)),
                                    static_cast<char>('0' + static_cast<int>(cell.obstacle))};
-            row.Push(std::string_view(digits, 2));
+            row.push_back(std::string_view(digits, 2));
         }
-        grid.Push(std::move(row));
+        grid.push_back(std::move(row));
     }
 
-    return Json::Object()
-        .Set("file", file)
-        .Set("ok", true)
-        .Set("target", ToString(data.target))
-        .Set("maxCols", data.maxCols)
-        .Set("maxRows", data.maxRows)
-        .Set("limitType", ToString(data.limitType))
-        .Set("Limit", data.Limit)
-        .Set("colorLimit", data.colorLimit)
-        .Set("star1", data.star1)
-        .Set("star2", data.star2)
-        .Set("star3", data.star3)
-        .Set("ingrTarget", std::move(goals))
-        .Set("collectItems", std::move(collect))
-        .Set("cageHP", data.cageHP)
-        .Set("bombsCollect", data.bombsCollect)
-        .Set("bombTimer", data.bombTimer)
-        .Set("starsTargetCount", static_cast<int>(data.starsTargetCount))
-        .Set("targetBlocks", data.targetBlocks)
-        .Set("TargetCages", data.TargetCages)
-        .Set("NumIngredients", data.NumIngredients)
-        .Set("grid", std::move(grid));
+    return Json{{"file", file},
+                {"ok", true},
+                {"target", ToString(data.target)},
+                {"maxCols", data.maxCols},
+                {"maxRows", data.maxRows},
+                {"limitType", ToString(data.limitType)},
+                {"Limit", data.Limit},
+                {"colorLimit", data.colorLimit},
+                {"star1", data.star1},
+                {"star2", data.star2},
+                {"star3", data.star3},
+                {"ingrTarget", std::move(goals)},
+                {"collectItems", std::move(collect)},
+                {"cageHP", data.cageHP},
+                {"bombsCollect", data.bombsCollect},
+                {"bombTimer", data.bombTimer},
+                {"starsTargetCount", static_cast<int>(data.starsTargetCount)},
+                {"targetBlocks", data.targetBlocks},
+                {"TargetCages", data.TargetCages},
+                {"NumIngredients", data.NumIngredients},
+                {"grid", std::move(grid)}};
 }
 
 /// The file's text, or an error for line 0.
@@ -154,16 +152,14 @@ int Levels(const Args& args, std::ostream& out, std::ostream& err) {
             anyFailed = true;
             err << FormatLoadError(*failure) << "\n";
             if (json) {
-                out << Json::Object()
-                           .Set("file", file)
-                           .Set("ok", false)
-                           .Set("line", failure->line)
-                           .Set("error", failure->reason)
-                           .Dump()
+                out << DumpLine(Json{{"file", file},
+                                     {"ok", false},
+                                     {"line", failure->line},
+                                     {"error", failure->reason}})
                     << "\n";
             }
         } else if (json) {
-            out << LevelJson(file, data).Dump() << "\n";
+            out << DumpLine(LevelJson(file, data)) << "\n";
         } else {
             out << file << ": ok: " << ToString(data.target) << " " << data.maxCols << "x"
                 << data.maxRows << " " << ToString(data.limitType) << " " << data.Limit << "\n";

@@ -61,12 +61,7 @@ void Report(std::ostream& out, std::ostream& err, bool json, const std::string& 
             const std::string& message) {
     err << file << ":" << line << ": error: " << message << "\n";
     if (json) {
-        out << Json::Object()
-                   .Set("file", file)
-                   .Set("ok", false)
-                   .Set("line", line)
-                   .Set("error", message)
-                   .Dump()
+        out << DumpLine(Json{{"file", file}, {"ok", false}, {"line", line}, {"error", message}})
             << "\n";
     }
 }
@@ -135,12 +130,10 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
         return 1;
     }
     if (json) {
-        out << Json::Object()
-                   .Set("file", file)
-                   .Set("ok", true)
-                   .Set("commands", runner.commandsRun())
-                   .Set("frames", session.totalFrames())
-                   .Dump()
+        out << DumpLine(Json{{"file", file},
+                             {"ok", true},
+                             {"commands", runner.commandsRun()},
+                             {"frames", session.totalFrames()}})
             << "\n";
     } else {
         out << file << ": ok: " << runner.commandsRun() << " commands, " << session.totalFrames()

@@ -57,21 +57,17 @@ std::optional<std::size_t> ParseIndex(std::string_view text) {
 }
 
 std::string Show(const Json& value) {
-    return value.Dump();
+    return DumpLine(value);
 }
 
 bool Orderable(const Json& a, const Json& b) {
-    return (a.IsNumber() && b.IsNumber()) || (a.IsString() && b.IsString());
+    return (a.is_number() && b.is_number()) || (a.is_string() && b.is_string());
 }
 
 // Negative, zero or positive, for two values that Orderable accepts.
 int Order(const Json& a, const Json& b) {
-    if (a.IsNumber()) {
-        if (a.IsInt() && b.IsInt()) return a.AsInt() < b.AsInt() ? -1 : (a.AsInt() > b.AsInt());
-        const double x = a.AsDouble(), y = b.AsDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return a.AsString().compare(b.AsString());
+    if (a.is_number()) return a < b ? -1 : (b < a ? 1 : 0);
+    return a.get_ref<const std::string&>().compare(b.get_ref<const std::string&>());
 }
 
 }  // namespace
@@ -145,13 +141,13 @@ std::optional<RequireExpr> ParseRequire(std::string_view field, std::string_view
         return std::nullopt;
     }
     expr.valueText = value;
-    if (auto json = Json::Parse(value)) {
+    if (auto json = ParseJson(value)) {
         expr.value = std::move(*json);
     } else {
         expr.value = Json(std::string(value));
     }
-    if (expr.op != CompareOp::Eq && expr.op != CompareOp::Ne && !expr.value.IsNumber() &&
-        !expr.value.IsString()) {
+    if (expr.op != CompareOp::Eq && expr.op != CompareOp::Ne && !expr.value.is_number() &&
+        !expr.value.is_string()) {
         *error = std::string("'") + ToString(expr.op) + "' needs a number or a text, not " +
                  std::string(value);
         return std::nullopt;
@@ -165,13 +161,14 @@ std::optional<Json> Lookup(const Json& doc, const std::vector<std::string>& path
     std::string walked;
     for (const std::string& step : path) {
         const std::string where = walked.empty() ? "the dump" : "'" + walked + "'";
-        if (at->IsObject()) {
-            at = at->Find(step);
-            if (at == nullptr) {
+        if (at->is_object()) {
+            const auto found = at->find(step);
+            if (found == at->end()) {
                 *error = "no field '" + step + "' in " + where;
                 return std::nullopt;
             }
-        } else if (at->IsArray()) {
+            at = &*found;
+        } else if (at->is_array()) {
             if (step == "length") {
                 Json length(static_cast<int64_t>(at->size()));
                 if (&step != &path.back()) {
@@ -190,7 +187,7 @@ std::optional<Json> Lookup(const Json& doc, const std::vector<std::string>& path
                          std::to_string(at->size()) + " elements)";
                 return std::nullopt;
             }
-            at = &at->At(*index);
+            at = &(*at)[*index];
         } else {
             *error = where + " is " + Show(*at) + ", it has no field '" + step + "'";
             return std::nullopt;
@@ -205,8 +202,8 @@ Verdict Evaluate(const RequireExpr& expr, const Json& doc) {
     auto actual = Lookup(doc, expr.path, &error);
     if (!actual) return {false, error};
     // Compare the value as printed, so that a float shown as 13.53 equals 13.53.
-    if (actual->type() == Json::Type::Float || actual->IsArray() || actual->IsObject())
-        actual = Json::Parse(actual->Dump());
+    if (actual->is_number_float() || actual->is_array() || actual->is_object())
+        actual = ParseJson(DumpLine(*actual));
 
     bool holds = false;
     switch (expr.op) {

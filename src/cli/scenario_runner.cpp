@@ -78,7 +78,7 @@ void Runner::Execute(const Command& command) {
                    [&](const Pause&) { s.Pause(); },
                    [&](const Resume&) { s.Resume(); },
                    [&](const Restart& c) { s.Restart(c.seconds); },
-                   [&](const Dump& c) { out_ << s.Dump(c.what).Dump() << "\n"; },
+                   [&](const Dump& c) { out_ << DumpLine(s.Dump(c.what)) << "\n"; },
                    [&](const Require& c) { CheckRequire(c.expr); },
                    [&](const Until& c) { WaitUntil(c.expr); },
                },

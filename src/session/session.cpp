@@ -123,12 +123,12 @@ engine::Button* FindButton(engine::GameObject& root, std::string_view name) {
 
 Json StoreValueJson(const engine::StoreValue& value) {
     if (const int* i = std::get_if<int>(&value)) {
-        return Json::Object().Set("type", "int").Set("value", *i);
+        return Json{{"type", "int"}, {"value", *i}};
     }
     if (const float* f = std::get_if<float>(&value)) {
-        return Json::Object().Set("type", "float").Set("value", *f);
+        return Json{{"type", "float"}, {"value", *f}};
     }
-    return Json::Object().Set("type", "text").Set("value", std::get<std::string>(value));
+    return Json{{"type", "text"}, {"value", std::get<std::string>(value)}};
 }
 
 }  // namespace
@@ -370,74 +370,69 @@ Json Session::Dump(const std::string& what) const {
 }
 
 Json Session::DumpOnline() const {
-    Json sent = Json::Array();
-    Json friends = Json::Array();
-    Json board = Json::Array();
+    Json sent = Json::array();
+    Json friends = Json::array();
+    Json board = Json::array();
     SocialController* social = SocialController::Instance;
     if (social) {
         for (const auto& [op, args] : social->sent) {
-            Json list = Json::Array();
-            for (const std::string& a : args) list.Push(a);
-            sent.Push(Json::Object().Set("op", op).Set("args", std::move(list)));
+            Json list = Json::array();
+            for (const std::string& a : args) list.push_back(a);
+            sent.push_back(Json{{"op", op}, {"args", std::move(list)}});
         }
         for (const FriendRecord& f : social->Friends)
-            friends.Push(Json::Object().Set("name", f.name).Set("level", f.level));
+            friends.push_back(Json{{"name", f.name}, {"level", f.level}});
         for (const LeaderboardRow& r : social->leaderboard)
-            board.Push(Json::Object()
-                           .Set("position", r.position)
-                           .Set("name", r.name)
-                           .Set("score", r.score)
-                           .Set("you", r.you));
+            board.push_back(Json{
+                {"position", r.position}, {"name", r.name}, {"score", r.score}, {"you", r.you}});
     }
-    return Json::Object()
-        .Set("sent", std::move(sent))
-        .Set("loggedIn", store_->GetInt("OnfirstLogin") == 1)
-        .Set("friends", std::move(friends))
-        .Set("leaderboard", std::move(board));
+    return Json{{"sent", std::move(sent)},
+                {"loggedIn", store_->GetInt("OnfirstLogin") == 1},
+                {"friends", std::move(friends)},
+                {"leaderboard", std::move(board)}};
 }
 
 Json Session::DumpStore() const {
-    Json out = Json::Object();
-    for (const engine::StoreEntry& e : store_->All()) out.Set(e.key, StoreValueJson(e.value));
+    Json out = Json::object();
+    for (const engine::StoreEntry& e : store_->All()) out[e.key] = StoreValueJson(e.value);
     return out;
 }
 
 Json Session::DumpEvents() const {
     // Nothing reports analytics yet; the list stays empty until something does.
-    return Json::Object().Set("events", Json::Array());
+    return Json{{"events", Json::array()}};
 }
 
 Json Session::DumpUi() const {
-    Json list = Json::Array();
+    Json list = Json::array();
     ForEachActive(world_->sceneRoot(), [&](engine::GameObject& g) {
         const auto* text = g.GetComponent<engine::Text>();
         if (text != nullptr && text->enabled()) {
-            list.Push(Json::Object().Set("path", g.Path()).Set("text", text->text));
+            list.push_back(Json{{"path", g.Path()}, {"text", text->text}});
         }
     });
-    return Json::Object().Set("ui", std::move(list));
+    return Json{{"ui", std::move(list)}};
 }
 
 Json Session::DumpDevice() const {
     const engine::FakeDevice& scripted = device();
-    Json notifications = Json::Array();
+    Json notifications = Json::array();
     for (const engine::Notification& n : scripted.notifications) {
-        notifications.Push(
-            Json::Object().Set("delay", n.delaySeconds).Set("title", n.title).Set("text", n.text));
+        notifications.push_back(
+            Json{{"delay", n.delaySeconds}, {"title", n.title}, {"text", n.text}});
     }
-    Json dialogs = Json::Array();
+    Json dialogs = Json::array();
     for (const engine::DialogRecord& d : scripted.dialogs) {
-        dialogs.Push(Json::Object().Set("title", d.title).Set("text", d.text));
+        dialogs.push_back(Json{{"title", d.title}, {"text", d.text}});
     }
-    Json links = Json::Array();
-    for (const std::string& l : scripted.links) links.Push(l);
-    return Json::Object()
-        .Set("notifications", std::move(notifications))
-        .Set("dialogs", std::move(dialogs))
-        .Set("links", std::move(links))
-        .Set("now", scripted.now.ToIso())
-        .Set("online", scripted.online)
-        .Set("quitRequested", scripted.quitRequested);
+    Json links = Json::array();
+    for (const std::string& l : scripted.links) links.push_back(l);
+    return Json{{"notifications", std::move(notifications)},
+                {"dialogs", std::move(dialogs)},
+                {"links", std::move(links)},
+                {"now", scripted.now.ToIso()},
+                {"online", scripted.online},
+                {"quitRequested", scripted.quitRequested}};
 }
 
 }  // namespace bloom
@@ -468,25 +463,23 @@ const char* PieceKindName(scenario::PieceToken::Kind kind) {
 
 Json CellJson(const Square* sq, const engine::Camera* camera) {
     if (sq == nullptr) return nullptr;
-    Json layers = Json::Array();
+    Json layers = Json::array();
     for (const engine::Ref<Square>& layer : sq->block)
-        if (layer) layers.Push(ToString(layer->type));
+        if (layer) layers.push_back(ToString(layer->type));
     Json item = nullptr;
     if (const Item* piece = sq->item.get(); piece != nullptr) {
-        item = Json::Object()
-                   .Set("kind", ToString(piece->CurrentType))
-                   .Set("color", piece->COLOR)
-                   .Set("next", ToString(piece->NextType))
-                   .Set("bombTimer", piece->bombTimer);
+        item = Json{{"kind", ToString(piece->CurrentType)},
+                    {"color", piece->COLOR},
+                    {"next", ToString(piece->NextType)},
+                    {"bombTimer", piece->bombTimer}};
     }
-    Json cell = Json::Object()
-                    .Set("type", ToString(sq->type))
-                    .Set("layers", std::move(layers))
-                    .Set("cageHP", sq->cageHP)
-                    .Set("item", std::move(item));
+    Json cell = Json{{"type", ToString(sq->type)},
+                     {"layers", std::move(layers)},
+                     {"cageHP", sq->cageHP},
+                     {"item", std::move(item)}};
     if (camera != nullptr) {
         const engine::Vec2 p = camera->WorldToScreenPoint(sq->transform().position());
-        cell.Set("screen", Json::Array({p.x, p.y}));
+        cell["screen"] = Json::array({p.x, p.y});
     }
     return cell;
 }
@@ -505,9 +498,10 @@ Json PieceKinds(const LevelManager& lm) {
         if (kind < std::size(kKinds)) ++counts[kind];
         if (piece->IsExtraItem()) ++striped;
     }
-    Json out = Json::Object();
-    for (std::size_t i = 0; i < std::size(kKinds); ++i) out.Set(ToString(kKinds[i]), counts[i]);
-    return out.Set("striped", striped);
+    Json out = Json::object();
+    for (std::size_t i = 0; i < std::size(kKinds); ++i) out[ToString(kKinds[i])] = counts[i];
+    out["striped"] = striped;
+    return out;
 }
 
 }  // namespace
@@ -587,7 +581,7 @@ void Session::EnterLevel(const std::string& file, int number) {
     if (lm.GameStatus == GameState::Map) {
         std::string open;
         const Json state = DumpState();
-        for (const Json& name : state["popups"].Items()) open += " " + name.AsString();
+        for (const Json& name : state["popups"]) open += " " + name.get<std::string>();
         throw SessionError(
             "level: Play did not start the level (lives: " + std::to_string(InitScript::Lifes) +
             "; open:" + (open.empty() ? " nothing" : open) + ")");
@@ -740,74 +734,73 @@ uint64_t Session::totalFrames() const {
 
 Json Session::DumpState() const {
     const engine::Clock& clock = world_->clock();
-    Json out = Json::Object();
+    Json out = Json::object();
     const LevelManager* lm = started_ ? FindLevel() : nullptr;
-    out.Set("state", lm != nullptr ? Json(ToString(lm->GameStatus)) : Json(nullptr));
-    if (lm != nullptr) out.Set("level", lm->currentLevel);
-    out.Set("frame", clock.frameCount)
-        .Set("time", static_cast<float>(clock.time))
-        .Set("timeScale", clock.timeScale);
+    out["state"] = lm != nullptr ? Json(ToString(lm->GameStatus)) : Json(nullptr);
+    if (lm != nullptr) out["level"] = lm->currentLevel;
+    out["frame"] = clock.frameCount;
+    out["time"] = static_cast<float>(clock.time);
+    out["timeScale"] = clock.timeScale;
     if (lm != nullptr) {
-        Json goals = Json::Array();
-        for (const CollectedIngredients& g : lm->ingrTarget) goals.Push(g.count);
-        Json collect = Json::Array();
-        for (CollectItems c : lm->collectItems) collect.Push(static_cast<int>(c));
-        Json chain = Json::Array();
+        Json goals = Json::array();
+        for (const CollectedIngredients& g : lm->ingrTarget) goals.push_back(g.count);
+        Json collect = Json::array();
+        for (CollectItems c : lm->collectItems) collect.push_back(static_cast<int>(c));
+        Json chain = Json::array();
         for (const engine::Ref<Item>& piece : lm->destroyAnyway) {
             if (piece && piece->square) {
-                chain.Push(Json::Array({piece->square->col, piece->square->row}));
+                chain.push_back(Json::array({piece->square->col, piece->square->row}));
             }
         }
         const engine::Camera* camera = engine::Camera::main(*world_);
-        Json cells = Json::Array();
+        Json cells = Json::array();
         if (lm->squaresArray.size() == static_cast<std::size_t>(lm->maxCols * lm->maxRows)) {
             for (int r = 0; r < lm->maxRows; ++r) {
-                Json row = Json::Array();
+                Json row = Json::array();
                 for (int c = 0; c < lm->maxCols; ++c) {
-                    row.Push(CellJson(
+                    row.push_back(CellJson(
                         lm->squaresArray[static_cast<std::size_t>(r * lm->maxCols + c)].get(),
                         camera));
                 }
-                cells.Push(std::move(row));
+                cells.push_back(std::move(row));
             }
         }
-        out.Set("target", ToString(lm->target))
-            .Set("limitType", ToString(lm->limitType))
-            .Set("Limit", lm->Limit)
-            .Set("Score", LevelManager::Score)
-            .Set("stars", lm->stars)
-            .Set("star1", lm->star1)
-            .Set("star2", lm->star2)
-            .Set("star3", lm->star3)
-            .Set("targetBlocks", lm->targetBlocks)
-            .Set("TargetCages", lm->TargetCages)
-            .Set("TargetBombs", lm->TargetBombs)
-            .Set("bombsCollect", lm->bombsCollect)
-            .Set("colorLimit", lm->colorLimit)
-            .Set("goals", std::move(goals))
-            .Set("collectItems", std::move(collect))
-            .Set("dragBlocked", lm->dragBlocked)
-            .Set("ingredientFly", lm->ingredientFly)
-            .Set("selectedColor", lm->selectedColor)
-            .Set("still", BoardStill())
-            .Set("chain", std::move(chain))
-            .Set("maxCols", lm->maxCols)
-            .Set("maxRows", lm->maxRows)
-            .Set("cells", std::move(cells))
-            .Set("pieceKinds", PieceKinds(*lm));
+        out["target"] = ToString(lm->target);
+        out["limitType"] = ToString(lm->limitType);
+        out["Limit"] = lm->Limit;
+        out["Score"] = LevelManager::Score;
+        out["stars"] = lm->stars;
+        out["star1"] = lm->star1;
+        out["star2"] = lm->star2;
+        out["star3"] = lm->star3;
+        out["targetBlocks"] = lm->targetBlocks;
+        out["TargetCages"] = lm->TargetCages;
+        out["TargetBombs"] = lm->TargetBombs;
+        out["bombsCollect"] = lm->bombsCollect;
+        out["colorLimit"] = lm->colorLimit;
+        out["goals"] = std::move(goals);
+        out["collectItems"] = std::move(collect);
+        out["dragBlocked"] = lm->dragBlocked;
+        out["ingredientFly"] = lm->ingredientFly;
+        out["selectedColor"] = lm->selectedColor;
+        out["still"] = BoardStill();
+        out["chain"] = std::move(chain);
+        out["maxCols"] = lm->maxCols;
+        out["maxRows"] = lm->maxRows;
+        out["cells"] = std::move(cells);
+        out["pieceKinds"] = PieceKinds(*lm);
     }
     if (started_) {
-        out.Set("profile", Json::Object()
-                               .Set("Lifes", InitScript::Lifes)
-                               .Set("Gems", InitScript::Gems)
-                               .Set("Tickets", InitScript::Tickets));
+        out["profile"] = Json{{"Lifes", InitScript::Lifes},
+                              {"Gems", InitScript::Gems},
+                              {"Tickets", InitScript::Tickets}};
     }
-    Json popups = Json::Array();
+    Json popups = Json::array();
     if (const engine::GameObject* canvas = world_->Find("CanvasGlobal")) {
         for (const auto& child : canvas->children())
-            if (child->activeSelf()) popups.Push(child->name);
+            if (child->activeSelf()) popups.push_back(child->name);
     }
-    out.Set("popups", std::move(popups));
+    out["popups"] = std::move(popups);
     return out;
 }
 

@@ -468,7 +468,7 @@ class AutoplayFiles : public testing_support::TempDirTest {
         std::vector<Json> lines;
         std::istringstream in(out_.str());
         for (std::string line; std::getline(in, line);) {
-            std::optional<Json> doc = Json::Parse(line);
+            std::optional<Json> doc = ParseJson(line);
             EXPECT_TRUE(doc) << line;
             if (doc) lines.push_back(std::move(*doc));
         }
@@ -556,31 +556,31 @@ TEST_F(AutoplayFiles, JsonLinesPerLevelAndTotal) {
     ASSERT_EQ(Cli({"--plays", "2", "--seed", "4", "--json", a, b}), 0) << err_.str();
     const std::vector<Json> lines = Lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0]["file"].AsString(), a);
-    EXPECT_EQ(lines[0]["plays"].AsInt(), 2);
-    EXPECT_EQ(lines[0]["wins"].AsInt(), 2);
-    EXPECT_EQ(lines[0]["winRate"].AsDouble(), 1.0);
-    EXPECT_EQ(lines[0]["meanMoves"].AsDouble(), 3.0);
-    EXPECT_GE(lines[0]["meanStars"].AsDouble(), 1.0);
-    EXPECT_GT(lines[0]["meanScore"].AsDouble(), 0.0);
-    EXPECT_GT(lines[0]["movesPerSecond"].AsDouble(), 0.0);
-    EXPECT_EQ(lines[0]["policy"].AsString(), "greedy");
-    EXPECT_EQ(lines[0]["seed"].AsInt(), 4);
-    EXPECT_EQ(lines[1]["wins"].AsInt(), 0);
-    EXPECT_EQ(lines[1]["meanMoves"].AsDouble(), 2.0);
-    EXPECT_TRUE(lines[2]["total"].AsBool());
-    EXPECT_EQ(lines[2]["plays"].AsInt(), 4);
-    EXPECT_EQ(lines[2]["wins"].AsInt(), 2);
-    EXPECT_EQ(lines[2]["winRate"].AsDouble(), 0.5);
-    EXPECT_EQ(lines[2]["meanMoves"].AsDouble(), 2.5);
+    EXPECT_EQ(lines[0]["file"].get<std::string>(), a);
+    EXPECT_EQ(lines[0]["plays"].get<int64_t>(), 2);
+    EXPECT_EQ(lines[0]["wins"].get<int64_t>(), 2);
+    EXPECT_EQ(lines[0]["winRate"].get<double>(), 1.0);
+    EXPECT_EQ(lines[0]["meanMoves"].get<double>(), 3.0);
+    EXPECT_GE(lines[0]["meanStars"].get<double>(), 1.0);
+    EXPECT_GT(lines[0]["meanScore"].get<double>(), 0.0);
+    EXPECT_GT(lines[0]["movesPerSecond"].get<double>(), 0.0);
+    EXPECT_EQ(lines[0]["policy"].get<std::string>(), "greedy");
+    EXPECT_EQ(lines[0]["seed"].get<int64_t>(), 4);
+    EXPECT_EQ(lines[1]["wins"].get<int64_t>(), 0);
+    EXPECT_EQ(lines[1]["meanMoves"].get<double>(), 2.0);
+    EXPECT_TRUE(lines[2]["total"].get<bool>());
+    EXPECT_EQ(lines[2]["plays"].get<int64_t>(), 4);
+    EXPECT_EQ(lines[2]["wins"].get<int64_t>(), 2);
+    EXPECT_EQ(lines[2]["winRate"].get<double>(), 0.5);
+    EXPECT_EQ(lines[2]["meanMoves"].get<double>(), 2.5);
     // Three moves of three spent: nothing left; stars and causes are shares of the plays.
-    EXPECT_EQ(lines[0]["meanMovesLeft"].AsDouble(), 0.0);
-    EXPECT_EQ(lines[0]["movesLeftP5"].AsInt(), 0);
-    EXPECT_EQ(lines[0]["starShares"][0].AsDouble(), 0.0);
-    EXPECT_EQ(lines[1]["starShares"][0].AsDouble(), 1.0);
-    EXPECT_EQ(lines[1]["endCauses"]["limit"].AsDouble(), 1.0);
-    EXPECT_EQ(lines[2]["endCauses"]["won"].AsDouble(), 0.5);
-    EXPECT_EQ(lines[2]["endCauses"]["bomb"].AsDouble(), 0.0);
+    EXPECT_EQ(lines[0]["meanMovesLeft"].get<double>(), 0.0);
+    EXPECT_EQ(lines[0]["movesLeftP5"].get<int64_t>(), 0);
+    EXPECT_EQ(lines[0]["starShares"][0].get<double>(), 0.0);
+    EXPECT_EQ(lines[1]["starShares"][0].get<double>(), 1.0);
+    EXPECT_EQ(lines[1]["endCauses"]["limit"].get<double>(), 1.0);
+    EXPECT_EQ(lines[2]["endCauses"]["won"].get<double>(), 0.5);
+    EXPECT_EQ(lines[2]["endCauses"]["bomb"].get<double>(), 0.0);
 }
 
 TEST_F(AutoplayFiles, TextLineAndBadFile) {

@@ -30,7 +30,7 @@ class CliLevelsTest : public testing_support::TempDirTest {
         std::istringstream in(out_.str());
         for (std::string line; std::getline(in, line);) {
             std::string error;
-            std::optional<Json> doc = Json::Parse(line, &error);
+            std::optional<Json> doc = ParseJson(line, &error);
             EXPECT_TRUE(doc) << error << ": " << line;
             if (doc) lines.push_back(std::move(*doc));
         }
@@ -50,31 +50,31 @@ TEST_F(CliLevelsTest, JsonCarriesEveryFieldOfTheLevel) {
     const std::vector<Json> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     const Json& level = lines[0];
-    EXPECT_EQ(level["file"].AsString(), file);
-    EXPECT_TRUE(level["ok"].AsBool());
-    EXPECT_EQ(level["target"].AsString(), "BLOCKS");
-    EXPECT_EQ(level["maxCols"].AsInt(), 4);
-    EXPECT_EQ(level["maxRows"].AsInt(), 2);
-    EXPECT_EQ(level["limitType"].AsString(), "MOVES");
-    EXPECT_EQ(level["Limit"].AsInt(), 25);
-    EXPECT_EQ(level["colorLimit"].AsInt(), 5);
-    EXPECT_EQ(level["star1"].AsInt(), 1500);
-    EXPECT_EQ(level["star2"].AsInt(), 3000);
-    EXPECT_EQ(level["star3"].AsInt(), 4500);
+    EXPECT_EQ(level["file"].get<std::string>(), file);
+    EXPECT_TRUE(level["ok"].get<bool>());
+    EXPECT_EQ(level["target"].get<std::string>(), "BLOCKS");
+    EXPECT_EQ(level["maxCols"].get<int64_t>(), 4);
+    EXPECT_EQ(level["maxRows"].get<int64_t>(), 2);
+    EXPECT_EQ(level["limitType"].get<std::string>(), "MOVES");
+    EXPECT_EQ(level["Limit"].get<int64_t>(), 25);
+    EXPECT_EQ(level["colorLimit"].get<int64_t>(), 5);
+    EXPECT_EQ(level["star1"].get<int64_t>(), 1500);
+    EXPECT_EQ(level["star2"].get<int64_t>(), 3000);
+    EXPECT_EQ(level["star3"].get<int64_t>(), 4500);
     ASSERT_EQ(level["ingrTarget"].size(), 1u);
-    EXPECT_EQ(level["ingrTarget"][0]["name"].AsString(), "");
-    EXPECT_EQ(level["ingrTarget"][0]["count"].AsInt(), 10);
-    EXPECT_FALSE(level["ingrTarget"][0]["check"].AsBool(true));
-    EXPECT_EQ(level["collectItems"], Json::Array({0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(level["cageHP"].AsInt(), 2);
-    EXPECT_EQ(level["bombsCollect"].AsInt(), 1);
-    EXPECT_EQ(level["bombTimer"].AsInt(), 9);
-    EXPECT_EQ(level["starsTargetCount"].AsInt(), 2);
-    EXPECT_EQ(level["targetBlocks"].AsInt(), 3);
-    EXPECT_EQ(level["TargetCages"].AsInt(), 1);
-    EXPECT_EQ(level["NumIngredients"].AsInt(), 1);
-    EXPECT_EQ(level["grid"], Json::Array({Json::Array({"20", "60", "13", "10"}),
-                                          Json::Array({"00", "09", "10", "10"})}));
+    EXPECT_EQ(level["ingrTarget"][0]["name"].get<std::string>(), "");
+    EXPECT_EQ(level["ingrTarget"][0]["count"].get<int64_t>(), 10);
+    EXPECT_FALSE(level["ingrTarget"][0].value("check", true));
+    EXPECT_EQ(level["collectItems"], Json::array({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(level["cageHP"].get<int64_t>(), 2);
+    EXPECT_EQ(level["bombsCollect"].get<int64_t>(), 1);
+    EXPECT_EQ(level["bombTimer"].get<int64_t>(), 9);
+    EXPECT_EQ(level["starsTargetCount"].get<int64_t>(), 2);
+    EXPECT_EQ(level["targetBlocks"].get<int64_t>(), 3);
+    EXPECT_EQ(level["TargetCages"].get<int64_t>(), 1);
+    EXPECT_EQ(level["NumIngredients"].get<int64_t>(), 1);
+    EXPECT_EQ(level["grid"], Json::array({Json::array({"20", "60", "13", "10"}),
+                                          Json::array({"00", "09", "10", "10"})}));
 }
 
 TEST_F(CliLevelsTest, FilesAreConsecutiveLevelsOfOneRun) {
@@ -85,24 +85,24 @@ TEST_F(CliLevelsTest, FilesAreConsecutiveLevelsOfOneRun) {
     ASSERT_EQ(Run({"--json", items, collect}), 0) << err_.str();
     const std::vector<Json> lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0]["collectItems"], Json::Array({1, 4, 0, 0, 0, 0}));
-    EXPECT_EQ(lines[0]["NumIngredients"].AsInt(), 2);
+    EXPECT_EQ(lines[0]["collectItems"], Json::array({1, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(lines[0]["NumIngredients"].get<int64_t>(), 2);
     // The second file sets neither size nor limit nor colours: the first file's stay.
     const Json& second = lines[1];
-    EXPECT_EQ(second["target"].AsString(), "COLLECT");
-    EXPECT_EQ(second["limitType"].AsString(), "TIME");
-    EXPECT_EQ(second["Limit"].AsInt(), 60);
-    EXPECT_EQ(second["colorLimit"].AsInt(), 4);
-    EXPECT_EQ(second["maxCols"].AsInt(), 3);
+    EXPECT_EQ(second["target"].get<std::string>(), "COLLECT");
+    EXPECT_EQ(second["limitType"].get<std::string>(), "TIME");
+    EXPECT_EQ(second["Limit"].get<int64_t>(), 60);
+    EXPECT_EQ(second["colorLimit"].get<int64_t>(), 4);
+    EXPECT_EQ(second["maxCols"].get<int64_t>(), 3);
     // collectItems is cleared before each file.
-    EXPECT_EQ(second["collectItems"], Json::Array({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(second["collectItems"], Json::array({0, 0, 0, 0, 0, 0}));
     // The game's catalogue: entry 0 renamed by COLLECT ITEMS, entry 1 as the catalogue has it.
     ASSERT_EQ(second["ingrTarget"].size(), 2u);
-    EXPECT_EQ(second["ingrTarget"][0]["name"].AsString(), "Strawberry");
-    EXPECT_TRUE(second["ingrTarget"][0]["check"].AsBool());
-    EXPECT_EQ(second["ingrTarget"][1]["name"].AsString(), "Mushroom");
-    EXPECT_EQ(second["ingrTarget"][1]["count"].AsInt(), 3);
-    EXPECT_EQ(second["NumIngredients"].AsInt(), 2);
+    EXPECT_EQ(second["ingrTarget"][0]["name"].get<std::string>(), "Strawberry");
+    EXPECT_TRUE(second["ingrTarget"][0]["check"].get<bool>());
+    EXPECT_EQ(second["ingrTarget"][1]["name"].get<std::string>(), "Mushroom");
+    EXPECT_EQ(second["ingrTarget"][1]["count"].get<int64_t>(), 3);
+    EXPECT_EQ(second["NumIngredients"].get<int64_t>(), 2);
 }
 
 TEST_F(CliLevelsTest, FailedFileIsReportedAndChangesNothing) {
@@ -112,18 +112,16 @@ TEST_F(CliLevelsTest, FailedFileIsReportedAndChangesNothing) {
     EXPECT_EQ(Run({"--json", first, broken, third}), 1);
     const std::vector<Json> lines = Lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], Json::Object()
-                            .Set("file", broken)
-                            .Set("ok", false)
-                            .Set("line", 5)
-                            .Set("error", lines[1]["error"].AsString()));
-    EXPECT_NE(lines[1]["error"].AsString().find("obstacle digit"), std::string::npos);
+    const Json failed = {
+        {"file", broken}, {"ok", false}, {"line", 5}, {"error", lines[1].value("error", "")}};
+    EXPECT_EQ(lines[1], failed);
+    EXPECT_NE(lines[1]["error"].get<std::string>().find("obstacle digit"), std::string::npos);
     EXPECT_NE(err_.str().find(broken + ":5: error: "), std::string::npos) << err_.str();
     // The third file sees the first file's level, with its cage count made again.
-    EXPECT_EQ(lines[2]["target"].AsString(), "CAGES");
-    EXPECT_EQ(lines[2]["Limit"].AsInt(), 20);
-    EXPECT_EQ(lines[2]["TargetCages"].AsInt(), 2);
-    EXPECT_EQ(lines[2]["cageHP"].AsInt(), 4);
+    EXPECT_EQ(lines[2]["target"].get<std::string>(), "CAGES");
+    EXPECT_EQ(lines[2]["Limit"].get<int64_t>(), 20);
+    EXPECT_EQ(lines[2]["TargetCages"].get<int64_t>(), 2);
+    EXPECT_EQ(lines[2]["cageHP"].get<int64_t>(), 4);
 }
 
 TEST_F(CliLevelsTest, MissingFileIsLineZero) {
@@ -131,8 +129,8 @@ TEST_F(CliLevelsTest, MissingFileIsLineZero) {
     EXPECT_EQ(Run({"--json", missing}), 1);
     const std::vector<Json> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_FALSE(lines[0]["ok"].AsBool(true));
-    EXPECT_EQ(lines[0]["line"].AsInt(-1), 0);
+    EXPECT_FALSE(lines[0].value("ok", true));
+    EXPECT_EQ(lines[0].value("line", -1), 0);
     EXPECT_EQ(err_.str().rfind(missing + ":0: error: ", 0), 0u) << err_.str();
     // A directory is not a level file either.
     EXPECT_EQ(Run({dir_.string()}), 1);

@@ -48,10 +48,10 @@ TEST_F(CliRunTest, PassingScenarioPrintsItsDumpsAndASummary) {
     ASSERT_EQ(Run({scn}), 0) << err_.str();
     const auto lines = OutLines();
     ASSERT_EQ(lines.size(), 2u);
-    const auto store = Json::Parse(lines[0]);
+    const auto store = ParseJson(lines[0]);
     ASSERT_TRUE(store) << lines[0];
-    EXPECT_EQ((*store)["Gems"]["type"].AsString(), "int");
-    EXPECT_EQ((*store)["Name"]["value"].AsString(), "Bloom Player");
+    EXPECT_EQ((*store)["Gems"]["type"].get<std::string>(), "int");
+    EXPECT_EQ((*store)["Name"]["value"].get<std::string>(), "Bloom Player");
     EXPECT_EQ(lines[1], scn + ": ok: 7 commands, 0 frames");
     EXPECT_EQ(err_.str(), "");
 }
@@ -94,18 +94,18 @@ TEST_F(CliRunTest, CommandsThatCannotRunFailAtTheirLine) {
 TEST_F(CliRunTest, JsonSummary) {
     const std::string ok = Write("ok.scn", "store Gems int 2\n");
     ASSERT_EQ(Run({"--json", ok}), 0) << err_.str();
-    auto summary = Json::Parse(OutLines().back());
+    auto summary = ParseJson(OutLines().back());
     ASSERT_TRUE(summary);
-    EXPECT_TRUE((*summary)["ok"].AsBool());
-    EXPECT_EQ((*summary)["commands"].AsInt(), 1);
+    EXPECT_TRUE((*summary)["ok"].get<bool>());
+    EXPECT_EQ((*summary)["commands"].get<int64_t>(), 1);
 
     const std::string bad = Write("bad.scn", "store Gems int 2\nrequire store:Gems.value == 3\n");
     EXPECT_EQ(Run({"--json", bad}), 1);
-    summary = Json::Parse(OutLines().back());
+    summary = ParseJson(OutLines().back());
     ASSERT_TRUE(summary);
-    EXPECT_FALSE((*summary)["ok"].AsBool());
-    EXPECT_EQ((*summary)["line"].AsInt(), 2);
-    EXPECT_NE((*summary)["error"].AsString().find("require failed"), std::string::npos);
+    EXPECT_FALSE((*summary)["ok"].get<bool>());
+    EXPECT_EQ((*summary)["line"].get<int64_t>(), 2);
+    EXPECT_NE((*summary)["error"].get<std::string>().find("require failed"), std::string::npos);
 }
 
 TEST_F(CliRunTest, UsageErrorsExitTwo) {
@@ -220,17 +220,17 @@ TEST_F(CliRunTest, DumpsOfAPlayedMoveAreJsonLines) {
     ASSERT_EQ(Run({scn}), 0) << err_.str();
     const auto lines = OutLines();
     ASSERT_EQ(lines.size(), 3u);
-    const auto during = Json::Parse(lines[0]);
-    const auto after = Json::Parse(lines[1]);
+    const auto during = ParseJson(lines[0]);
+    const auto after = ParseJson(lines[1]);
     ASSERT_TRUE(during && after);
-    EXPECT_TRUE((*during)["dragBlocked"].AsBool());
-    EXPECT_EQ((*during)["Limit"].AsInt(), 4);
-    EXPECT_FALSE((*after)["dragBlocked"].AsBool());
-    EXPECT_GT((*after)["frame"].AsInt(), (*during)["frame"].AsInt());
-    EXPECT_EQ((*after)["cells"][1][1]["type"].AsString(), "NONE");
-    EXPECT_TRUE((*after)["cells"][1][1]["item"].IsNull());
+    EXPECT_TRUE((*during)["dragBlocked"].get<bool>());
+    EXPECT_EQ((*during)["Limit"].get<int64_t>(), 4);
+    EXPECT_FALSE((*after)["dragBlocked"].get<bool>());
+    EXPECT_GT((*after)["frame"].get<int64_t>(), (*during)["frame"].get<int64_t>());
+    EXPECT_EQ((*after)["cells"][1][1]["type"].get<std::string>(), "NONE");
+    EXPECT_TRUE((*after)["cells"][1][1]["item"].is_null());
     for (int row = 0; row < 3; ++row) {
-        EXPECT_FALSE((*after)["cells"][row][0]["item"].IsNull())
+        EXPECT_FALSE((*after)["cells"][row][0]["item"].is_null())
             << "column 0 refilled, row " << row;
     }
 }

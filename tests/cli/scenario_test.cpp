@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- require --------------------------------------------------------------------------
 
 Json StateDoc() {
-    return *Json::Parse(
+    return *ParseJson(
         R"({"state": "Playing", "Limit": 24, "time": 13.53, "dragBlocked": false,
             "chain": [[3, 2], [4, 3]], "popups": [],
             "cells": [[{"type": "EMPTY", "item": null},
@@ -261,15 +261,14 @@ TEST(Require, MissingFieldsAndBadOrderingsFailWithAReason) {
 
 TEST(Require, FloatsCompareAsPrinted) {
     // A dump built in memory holds 13.53f, which is not the double 13.53.
-    const Json doc =
-        Json::Object().Set("time", 13.53f).Set("screen", Json::Array({386.4f, 679.54f}));
+    const Json doc = Json{{"time", 13.53f}, {"screen", Json::array({386.4f, 679.54f})}};
     EXPECT_TRUE(Evaluate(Expr("time", "==", "13.53"), doc).holds);
     EXPECT_TRUE(Evaluate(Expr("screen", "==", "[386.4, 679.54]"), doc).holds);
     EXPECT_FALSE(Evaluate(Expr("time", ">", "13.53"), doc).holds);
 }
 
 TEST(Require, DumpPrefixAndQuotedKeysWithDots) {
-    const Json store = *Json::Parse(R"({"Level.001.StarsCount": {"type": "int", "value": 2}})");
+    const Json store = *ParseJson(R"({"Level.001.StarsCount": {"type": "int", "value": 2}})");
     const RequireExpr expr = Expr("store:\"Level.001.StarsCount\".value", ">=", "2");
     EXPECT_EQ(expr.dump, "store");
     EXPECT_EQ(expr.path, (std::vector<std::string>{"Level.001.StarsCount", "value"}));
@@ -289,7 +288,7 @@ TEST(Require, QuotedValueIsAlwaysText) {
     const Script s = ParseOk("require Limit == \"24\"\n");
     ASSERT_EQ(s.commands.size(), 1u);
     const RequireExpr& expr = std::get<Require>(s.commands[0].action).expr;
-    EXPECT_TRUE(expr.value.IsString());
+    EXPECT_TRUE(expr.value.is_string());
     EXPECT_FALSE(Evaluate(expr, StateDoc()).holds);
 }
 

@@ -10,23 +10,21 @@ namespace {
 
 // A dump with rows of colours; -1 is a cell without a piece, 10 + c a striped piece.
 Json State(const std::vector<std::vector<int>>& colours) {
-    Json cells = Json::Array();
+    Json cells = Json::array();
     for (size_t row = 0; row < colours.size(); ++row) {
-        Json line = Json::Array();
+        Json line = Json::array();
         for (size_t col = 0; col < colours[row].size(); ++col) {
             const int c = colours[row][col];
-            Json item = c < 0 ? Json(nullptr)
-                              : Json::Object()
-                                    .Set("kind", c >= 10 ? "VERTICAL_STRIPPED" : "NONE")
-                                    .Set("color", c % 10);
-            line.Push(
-                Json::Object()
-                    .Set("item", std::move(item))
-                    .Set("screen", Json::Array({Json(col * 100 + 50), Json(row * 100 + 50)})));
+            Json item =
+                c < 0 ? Json(nullptr)
+                      : Json{{"kind", c >= 10 ? "VERTICAL_STRIPPED" : "NONE"}, {"color", c % 10}};
+            line.push_back(
+                Json{{"item", std::move(item)},
+                     {"screen", Json::array({Json(col * 100 + 50), Json(row * 100 + 50)})}});
         }
-        cells.Push(std::move(line));
+        cells.push_back(std::move(line));
     }
-    return Json::Object().Set("cells", std::move(cells));
+    return Json{{"cells", std::move(cells)}};
 }
 
 TEST(FindChain, TakesThreeNeighboursOfOneColourDiagonalsIncluded) {
@@ -43,7 +41,7 @@ TEST(FindChain, NeedsThreePlainPiecesInTouchWithEachOther) {
     EXPECT_FALSE(FindChain(State({{1, 11, 1}})));                       // the middle one is striped
     EXPECT_FALSE(FindChain(State({{1, -1, 1, 1}})));                    // only two touch
     EXPECT_TRUE(FindChain(State({{1, 1, 1}})));
-    EXPECT_FALSE(FindChain(Json::Object()));
+    EXPECT_FALSE(FindChain(Json::object()));
 }
 
 TEST(FrameStats, PercentilesByNearestRank) {

@@ -48,7 +48,7 @@ TEST_F(SessionTest, StoreWritesAreDumpedWithTheirTypes) {
     session.WriteStore("DateOfExit", std::string("2026-01-01T10:00:00"));
     const Json store = session.DumpStore();
     EXPECT_EQ(
-        store.Dump(),
+        DumpLine(store),
         R"({"DateOfExit": {"type": "text", "value": "2026-01-01T10:00:00"}, )"
         R"("Gems": {"type": "int", "value": 40}, "Volume": {"type": "float", "value": 0.5}})");
 }
@@ -61,12 +61,12 @@ TEST_F(SessionTest, DeviceDumpShowsClockNetworkAndRequests) {
     session.world().device().ShowMessage("Network", "No Internet Access");
     session.world().device().OpenLink("https://example.org/rate");
     const Json d = session.DumpDevice();
-    EXPECT_EQ(d["now"].AsString(), "2026-05-01T08:01:30");
-    EXPECT_TRUE(d["online"].AsBool());
-    EXPECT_EQ(d["notifications"][0]["delay"].AsInt(), 1840);
-    EXPECT_EQ(d["notifications"][0]["title"].AsString(), "Lives");
-    EXPECT_EQ(d["dialogs"][0]["text"].AsString(), "No Internet Access");
-    EXPECT_EQ(d["links"][0].AsString(), "https://example.org/rate");
+    EXPECT_EQ(d["now"].get<std::string>(), "2026-05-01T08:01:30");
+    EXPECT_TRUE(d["online"].get<bool>());
+    EXPECT_EQ(d["notifications"][0]["delay"].get<int64_t>(), 1840);
+    EXPECT_EQ(d["notifications"][0]["title"].get<std::string>(), "Lives");
+    EXPECT_EQ(d["dialogs"][0]["text"].get<std::string>(), "No Internet Access");
+    EXPECT_EQ(d["links"][0].get<std::string>(), "https://example.org/rate");
 }
 
 TEST_F(SessionTest, SeedIsRefusedOnceTheGameRuns) {
@@ -141,9 +141,9 @@ TEST_F(SessionTest, UiDumpListsActiveTextsInTreeOrder) {
 
     std::vector<std::pair<std::string, std::string>> mine;
     const Json ui = session.DumpUi();
-    for (const Json& entry : ui["ui"].Items()) {
-        if (entry["path"].AsString().starts_with("Panel/")) {
-            mine.emplace_back(entry["path"].AsString(), entry["text"].AsString());
+    for (const Json& entry : ui["ui"]) {
+        if (entry["path"].get<std::string>().starts_with("Panel/")) {
+            mine.emplace_back(entry["path"].get<std::string>(), entry["text"].get<std::string>());
         }
     }
     EXPECT_EQ(mine, (std::vector<std::pair<std::string, std::string>>{
@@ -192,9 +192,9 @@ TEST_P(StoreNoticeTest, IsShownInTheGame) {
     session.Start();
     auto shown = [&]() -> std::string {
         const Json ui = session.DumpUi();
-        for (const Json& entry : ui["ui"].Items())
-            if (entry["path"].AsString() == "CanvasNotice/Notice/Text")
-                return entry["text"].AsString();
+        for (const Json& entry : ui["ui"])
+            if (entry["path"].get<std::string>() == "CanvasNotice/Notice/Text")
+                return entry["text"].get<std::string>();
         return "";
     };
     if (c.says == nullptr) {

@@ -10,19 +10,20 @@
 namespace bloom::sdl {
 
 std::optional<std::vector<engine::Vec2>> FindChain(const Json& state) {
-    const Json& cells = state["cells"];
+    const auto found = state.find("cells");
+    if (found == state.end() || !found->is_array()) return std::nullopt;
+    const Json& cells = *found;
     const int rows = static_cast<int>(cells.size());
     auto colourAt = [&](int col, int row) -> int {
         if (row < 0 || row >= rows || col < 0 || col >= static_cast<int>(cells[row].size()))
             return -1;
-        const Json& item = cells[row][col]["item"];
-        if (!item.IsObject() || item["kind"].AsString() != "NONE") return -1;
-        return static_cast<int>(item["color"].AsInt(-1));
+        const Json& item = cells[row][col].at("item");
+        if (!item.is_object() || item.at("kind") != "NONE") return -1;
+        return item.value("color", -1);
     };
     auto screen = [&](int col, int row) {
-        const Json& s = cells[row][col]["screen"];
-        return engine::Vec2{static_cast<float>(s[0].AsDouble()),
-                            static_cast<float>(s[1].AsDouble())};
+        const Json& s = cells[row][col].at("screen");
+        return engine::Vec2{s.at(0).get<float>(), s.at(1).get<float>()};
     };
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < static_cast<int>(cells[row].size()); ++col) {

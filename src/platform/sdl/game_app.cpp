@@ -303,7 +303,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     int status = 0;
     if (!options.dumpStatePath.empty()) {
         std::string dump =
-            host.session ? host.session->DumpState().Dump() : std::string("{\"state\": null}");
+            host.session ? DumpLine(host.session->DumpState()) : std::string("{\"state\": null}");
         if (!WriteFile(options.dumpStatePath, dump)) {
             err << "bloomchain: cannot write " << options.dumpStatePath << "\n";
             status = 1;
