@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "bloomchain-server: %s\n"
                      "usage: bloomchain-server --db postgresql://USER@HOST:PORT/DB "
-                     "--listen HOST:PORT [--threads N] [--levels N] [--token-days N] "
+                     "--listen HOST:PORT [--threads N] [--db-connections N] [--levels N] "
+                     "[--token-days N] "
                      "[--access-log]\n",
                      error.c_str());
         return 2;

@@ -75,6 +75,8 @@ void HttpOnlineService::WorkerLoop() {
     httplib::Client http(baseUrl_);
     http.set_connection_timeout(2, 0);
     http.set_read_timeout(10, 0);
+    http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
     http.set_write_timeout(10, 0);
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -58,6 +58,9 @@ bool ParseServerArgs(int argc, const char* const* argv, ServerOptions& out, std:
         } else if (arg == "--threads" && ParseCount(argv[i + 1], 1, 256, n)) {
             out.threads = static_cast<std::size_t>(n);
             ++i;
+        } else if (arg == "--db-connections" && ParseCount(argv[i + 1], 1, 256, n)) {
+            out.dbConnections = static_cast<std::size_t>(n);
+            ++i;
         } else if (arg == "--levels" && ParseCount(argv[i + 1], 1, sync::kMaxLevels, n)) {
             out.service.levelCount = static_cast<int>(n);
             ++i;
@@ -77,8 +80,7 @@ bool ParseServerArgs(int argc, const char* const* argv, ServerOptions& out, std:
 }
 
 int RunServer(const ServerOptions& options) {
-    // One connection per worker thread, so that no request waits for another's.
-    Database db(options.dbUrl, options.threads);
+    Database db(options.dbUrl, options.dbConnections);
     try {
         for (const std::string& name : ApplyMigrations(db, BuiltInMigrations()))
             std::fprintf(stderr, "bloomchain-server: applied migration %s\n", name.c_str());
@@ -89,6 +91,10 @@ int RunServer(const ServerOptions& options) {
     httplib::Server http;
     std::size_t threads = options.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    http.set_keep_alive_max_count(1000);
+    http.set_tcp_nodelay(true);
+    // An idle kept-alive connection gives its thread back soon.
+    http.set_keep_alive_timeout(2);
     InstallRoutes(http, db, options.service);
     if (!http.bind_to_port(options.host.c_str(), options.port)) {
         std::fprintf(stderr, "bloomchain-server: cannot listen on %s:%d\n", options.host.c_str(),

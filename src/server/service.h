@@ -30,7 +30,10 @@ struct ServerOptions {
     std::string dbUrl;
     std::string host = "127.0.0.1";
     int port = 8080;
-    std::size_t threads = 8;
+    /// Connections served at once (a kept-alive connection holds its thread).
+    std::size_t threads = 64;
+    /// Database connections held; requests beyond wait for one.
+    std::size_t dbConnections = 16;
     ServiceOptions service;
 };
 
@@ -38,8 +41,8 @@ struct ServerOptions {
 /// process's exit status.
 int RunServer(const ServerOptions& options);
 
-/// Parses `--db URL --listen HOST:PORT [--threads N] [--levels N] [--token-days N]
-/// [--access-log]`; on a usage error returns false with the reason in error.
+/// Parses `--db URL --listen HOST:PORT [--threads N] [--db-connections N] [--levels N]
+/// [--token-days N] [--access-log]`; on a usage error returns false with the reason in error.
 bool ParseServerArgs(int argc, const char* const* argv, ServerOptions& out, std::string& error);
 
 }  // namespace bloom::server

@@ -157,6 +157,8 @@ void ServiceProcess::Stop() {
 
 ServiceClient::ServiceClient(int port) : http_("127.0.0.1", port) {
     http_.set_read_timeout(10, 0);
+    http_.set_keep_alive(true);
+    http_.set_tcp_nodelay(true);
 }
 
 httplib::Headers ServiceClient::Headers() const {
