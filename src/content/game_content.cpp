@@ -17,6 +17,7 @@
 #include "level/square.h"
 #include "profile/init_script.h"
 #include "rules/counter.h"
+#include "rules/object_names.h"
 #include "rules/popup.h"
 #include "rules/rules_scene.h"
 
@@ -150,29 +151,29 @@ class Backdrop : public engine::Component {
 };
 
 void BuildPopups(World& w, GameObject& global, LevelManager& level) {
-    GameObject& menuPlay = MakePopup(w, global, "MenuPlay", 820, "");
+    GameObject& menuPlay = MakePopup(w, global, names::kMenuPlay, 820, "");
     TitleFromCounter(menuPlay, "Level");
     MakeBody(w, CardOf(menuPlay), "TargetDescription1", "", {700, 260}, {0, 60}, 50)
         .AddComponent<Counter_>();
     MakeButton(w, CardOf(menuPlay), "Play", menuPlay, "Play", {0, -250}, "Play");
 
-    GameObject& pause = MakePopup(w, global, "MenuPause", 820, "Paused");
+    GameObject& pause = MakePopup(w, global, names::kMenuPause, 820, "Paused");
     GameObject& levelNum = MakeBody(w, CardOf(pause), "LevelNum", "", {700, 100}, {0, 150}, 56);
     level.levelNum = levelNum.GetComponent<engine::Text>();
     MakeButton(w, CardOf(pause), "Play", pause, "Play", {0, -40}, "Continue");
     MakeButton(w, CardOf(pause), "BackToMap", pause, "BackToMap", {0, -230}, "Map");
 
     // The keep-playing offer joins this card above its buttons (rules scene).
-    GameObject& failed = MakePopup(w, global, "MenuFailed", 900, "Level failed");
+    GameObject& failed = MakePopup(w, global, names::kMenuFailed, 900, "Level failed");
     MakeButton(w, CardOf(failed), "Again", failed, "Again", {0, -130}, "Retry");
     MakeButton(w, CardOf(failed), "Play", failed, "Play", {0, -310}, "Map");
 
-    GameObject& complete = MakePopup(w, global, "MenuComplete", 820, "Well done!");
+    GameObject& complete = MakePopup(w, global, names::kMenuComplete, 820, "Well done!");
     MakeBody(w, CardOf(complete), "ScoreCaption", "Score", {600, 70}, {0, 150});
     MakeBody(w, CardOf(complete), "Score", "", {600, 110}, {0, 60}, 90).AddComponent<Counter_>();
     MakeButton(w, CardOf(complete), "Next", complete, "CloseMenu", {0, -250}, "Next");
 
-    GameObject& shop = MakePopup(w, global, "LiveShop", 800, "More lives");
+    GameObject& shop = MakePopup(w, global, names::kLiveShop, 800, "More lives");
     GameObject& heart = w.CreateObject("Life", &CardOf(shop));
     AddRect(heart, {150, 150}, {0, 90});
     heart.AddComponent<engine::Image>().sprite = "icon_life";
@@ -231,26 +232,26 @@ GameObject& BuildGameScene(World& world) {
         if (!w.FindObjectOfType<engine::EventSystem>(true))
             w.CreateObject("EventSystem").AddComponent<engine::EventSystem>();
 
-        GameObject& field = w.CreateObject("GameField");
+        GameObject& field = w.CreateObject(names::kGameField);
         // Cells are 1.2 apart in the board's units and 1.6 on screen, which is what the
         // slide-in's centring of the board counts with.
         field.transform().localScale = {kBoardScale, kBoardScale, 1};
 
-        GameObject& level = w.CreateObject("Level");
+        GameObject& level = w.CreateObject(names::kLevel);
         GameObject& backdrop = w.CreateObject("Backdrop", &level);
         AddSprite(backdrop, "background_level", 0).sortingLayer = -1;
         backdrop.AddComponent<Backdrop>();
-        GameObject& levelCanvas = MakeCanvas(w, "Canvas", &level, 0);
+        GameObject& levelCanvas = MakeCanvas(w, names::kLevelCanvas, &level, 0);
         // Shown while the level is prepared; it closes itself when it has opened.
-        GameObject& prePlay = MakePopup(w, levelCanvas, "PrePlay", 620, "");
+        GameObject& prePlay = MakePopup(w, levelCanvas, names::kPrePlay, 620, "");
         TitleFromCounter(prePlay, "Level");
         MakeBody(w, CardOf(prePlay), "TargetDescription1", "", {700, 240}, {0, -40}, 50)
             .AddComponent<Counter_>();
 
-        GameObject& map = w.CreateObject("LevelsMap");
+        GameObject& map = w.CreateObject(names::kLevelsMap);
         (void)map;
 
-        GameObject& global = MakeCanvas(w, "CanvasGlobal", nullptr, 10);
+        GameObject& global = MakeCanvas(w, names::kCanvasGlobal, nullptr, 10);
 
         GameObject& camera = w.CreateObject("Main Camera");
         camera.tag = "MainCamera";

@@ -8,12 +8,12 @@
 #include "level/level_manager.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
+#include "rules/object_names.h"
 
 namespace bloom {
 
 namespace {
 
-constexpr const char* kCanvasGlobal = "CanvasGlobal";
 constexpr const char* kUserLevels = "UserLevels_";
 
 void ResetRaycaster(engine::GameObject* canvas) {
@@ -63,7 +63,7 @@ void LevelManager::RunEntryAction(GameState state) {
             adType = AD_TYPE::FAIL;
             w.audio().StopMusic();
             w.audio().PlayOneShot(gameOverSound);
-            OpenPopup(kCanvasGlobal, "MenuFailed");
+            OpenPopup(names::kCanvasGlobal, names::kMenuFailed);
             OnLose.Invoke();
             if (goAdOnce) {
                 SocialController::SendUserBoostData(
@@ -82,7 +82,7 @@ void LevelManager::RunEntryAction(GameState state) {
         case GameState::Win:
             adType = AD_TYPE::WIN;
             OnMenuComplete.Invoke();
-            OpenPopup(kCanvasGlobal, "MenuComplete");
+            OpenPopup(names::kCanvasGlobal, names::kMenuComplete);
             OnWin.Invoke();
             if (goAdOnce) {
                 SocialController::SendUserBoostData(
@@ -167,8 +167,8 @@ void LevelManager::PrepareGame() {
     }
 
     if (Level) {
-        if (engine::Transform* canvas = Level->transform().Find("Canvas"))
-            if (engine::Transform* panel = canvas->Find("PrePlay"))
+        if (engine::Transform* canvas = Level->transform().Find(names::kLevelCanvas))
+            if (engine::Transform* panel = canvas->Find(names::kPrePlay))
                 panel->gameObject().SetActive(true);
     }
     const bool moves = limitType == LIMIT::MOVES;
@@ -198,9 +198,9 @@ void LevelManager::EnableMap(bool enable) {
         InitScript::DateOfExit = w.device().Now().ToIso();
         SetupGameCamera();
         // Toggled so that the screens take the new layout for pointer hits.
-        ResetRaycaster(w.FindIncludingInactive(kCanvasGlobal));
+        ResetRaycaster(w.FindIncludingInactive(names::kCanvasGlobal));
         if (Level)
-            if (engine::Transform* canvas = Level->transform().Find("Canvas"))
+            if (engine::Transform* canvas = Level->transform().Find(names::kLevelCanvas))
                 ResetRaycaster(&canvas->gameObject());
     }
     SetMapScrolling(enable);
@@ -245,7 +245,7 @@ bool LevelManager::CanPause() const {
 
 bool LevelManager::OpenPause() {
     if (!CanPause()) return false;
-    return OpenPopup(kCanvasGlobal, "MenuPause") != nullptr;
+    return OpenPopup(names::kCanvasGlobal, names::kMenuPause) != nullptr;
 }
 
 }  // namespace bloom

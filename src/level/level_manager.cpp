@@ -10,6 +10,7 @@
 #include "match/item.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
+#include "rules/object_names.h"
 
 namespace bloom {
 
@@ -66,9 +67,9 @@ void LevelManager::OnDestroy() {
 void LevelManager::ConnectScene() {
     // The scene normally wires these; an object found by name serves as well.
     engine::World& w = world();
-    if (!GameField) GameField = w.FindIncludingInactive("GameField");
-    if (!Level) Level = w.FindIncludingInactive("Level");
-    if (!LevelsMap) LevelsMap = w.FindIncludingInactive("LevelsMap");
+    if (!GameField) GameField = w.FindIncludingInactive(names::kGameField);
+    if (!Level) Level = w.FindIncludingInactive(names::kLevel);
+    if (!LevelsMap) LevelsMap = w.FindIncludingInactive(names::kLevelsMap);
 }
 
 void LevelManager::CreatePools() {

@@ -171,7 +171,7 @@ void Item::GenColor(int exceptColor, bool onlyNONEType) {
 
 void Item::SetIngr(int i) {
     if (square) StartCoroutine(FallingCor(*square, true), "FallingCor");
-    COLOR = 1000 + i;
+    COLOR = kIngredientColorBase + i;
     SetCurrentType(ItemsTypes::INGREDIENT);
     const auto& entries = level().ingrTarget;
     if (sprRenderer && i >= 0 && static_cast<size_t>(i) < entries.size())
@@ -188,7 +188,7 @@ void Item::SetColor(int col) {
 std::string Item::RestSprite() const {
     if (CurrentType == ItemsTypes::INGREDIENT) {
         const auto& entries = level().ingrTarget;
-        const int i = COLOR - 1000;
+        const int i = COLOR - kIngredientColorBase;
         if (i >= 0 && static_cast<size_t>(i) < entries.size())
             return entries[static_cast<size_t>(i)].sprite;
         return {};

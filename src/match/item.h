@@ -40,6 +40,9 @@ inline bool IsStriped(ItemsTypes t) {
 }
 
 /// The two striped pictures of one colour.
+/// An ingredient's colour is this plus its goal entry, so it never matches a plain colour.
+inline constexpr int kIngredientColorBase = 1000;
+
 struct StripedItem {
     std::string horizontal;
     std::string vertical;
@@ -63,8 +66,8 @@ class Item final : public engine::Component {
     /// Kept equal to CurrentType; a different kind set through SetDebugType (from a
     /// debugger or a tool) turns the piece at its next Update.
     ItemsTypes debugType = ItemsTypes::NONE;
-    /// Colour index; ingredients carry 1000 + their goal entry. -1 until the piece starts
-    /// (or is given a colour), so that neighbours see no colour yet.
+    /// Colour index; ingredients carry kIngredientColorBase + their goal entry. -1 until the piece
+    /// starts (or is given a colour), so that neighbours see no colour yet.
     int COLOR = -1;
     engine::Ref<engine::Animator> anim;
     bool destroying = false;
@@ -110,7 +113,8 @@ class Item final : public engine::Component {
     void SetColor(int col);
     /// Gives the piece a colour and a kind at once, without a fall or a random choice:
     /// for boards laid out by hand (tests, scenarios, tools). Ingredients take
-    /// `color` = 1000 + goal entry. Call before the piece starts, or at any time after.
+    /// `color` = kIngredientColorBase + goal entry. Call before the piece starts, or at any time
+    /// after.
     void Preset(int color, ItemsTypes kind, int timer = 0);
     /// Applies NextType once the appear animation has played.
     void ChangeType();

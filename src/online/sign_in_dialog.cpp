@@ -3,6 +3,7 @@
 #include "online/http_online_service.h"
 #include "online/social_controller.h"
 #include "online/user_updated_data.h"
+#include "rules/object_names.h"
 
 namespace bloom {
 
@@ -49,7 +50,7 @@ void InstallOnline(engine::World& world, OnlineService* service, HttpOnlineServi
     sync.AddComponent<UserUpdatedData>();
     SocialController& social = sync.AddComponent<SocialController>();
     social.SetService(service);
-    engine::GameObject* global = world.FindIncludingInactive("CanvasGlobal");
+    engine::GameObject* global = world.FindIncludingInactive(names::kCanvasGlobal);
     engine::GameObject& loading = world.CreateObject("LoadingImage", global);
     loading.AddComponent<engine::RectTransform>().Stretch();
     auto& shade = loading.AddComponent<engine::Image>();

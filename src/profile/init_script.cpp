@@ -8,6 +8,7 @@
 #include "level/level_manager.h"
 #include "online/social_controller.h"
 #include "profile/game_log.h"
+#include "rules/object_names.h"
 
 namespace bloom {
 
@@ -76,7 +77,6 @@ std::vector<std::string> InitScript::levelRewardArrays;
 
 namespace {
 
-constexpr const char* kCanvasGlobal = "CanvasGlobal";
 constexpr const char* kMainMenu = "MainMenu";
 constexpr const char* kRate = "Rate";
 
@@ -156,7 +156,7 @@ void InitScript::Awake() {
     LoadBalances();
 
     canvasGlobal.reset();
-    if (engine::GameObject* global = world().FindIncludingInactive(kCanvasGlobal)) {
+    if (engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal)) {
         canvasGlobal = global;
         if (!rate)
             if (engine::Transform* r = global->transform().Find(kRate)) rate = &r->gameObject();
@@ -344,7 +344,7 @@ void InitScript::OnLevelClicked(int number) {
         lm->MenuPlayEvent();
     }
     if (canvasGlobal)
-        if (engine::Transform* menu = canvasGlobal->transform().Find("MenuPlay"))
+        if (engine::Transform* menu = canvasGlobal->transform().Find(names::kMenuPlay))
             menu->gameObject().SetActive(true);
 }
 

@@ -6,11 +6,11 @@
 #include "engine/ui.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
+#include "rules/object_names.h"
 
 namespace bloom {
 
 namespace {
-constexpr const char* kLiveShop = "LiveShop";
 constexpr const char* kPricePath = "Image/Image (2)/Image (1)/Price";
 // The notification counts with five lives of 920 seconds whatever the profile's settings.
 constexpr int kNotifyCap = 5;
@@ -65,8 +65,8 @@ int InitScript::LifeShopPrice() const {
 
 bool InitScript::OpenLifeShop() {
     if (Lifes >= CapOfLife) return false;
-    engine::GameObject* global = world().FindIncludingInactive("CanvasGlobal");
-    engine::Transform* shop = global ? global->transform().Find(kLiveShop) : nullptr;
+    engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal);
+    engine::Transform* shop = global ? global->transform().Find(names::kLiveShop) : nullptr;
     if (!shop) return false;
     shop->gameObject().SetActive(true);
     if (engine::Transform* price = shop->Find(kPricePath))
@@ -81,8 +81,8 @@ bool InitScript::BuyLifeShop() {
     if (Gems < price) return false;
     SpendGems(price);
     RestoreLifes();
-    if (engine::GameObject* global = world().FindIncludingInactive("CanvasGlobal"))
-        if (engine::Transform* shop = global->transform().Find(kLiveShop))
+    if (engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal))
+        if (engine::Transform* shop = global->transform().Find(names::kLiveShop))
             shop->gameObject().SendMessage("CloseMenu");
     return true;
 }

@@ -16,8 +16,12 @@ inline constexpr const char* kOpenLevel = "OpenLevel";
 inline constexpr const char* kOpenLevelTest = "OpenLevelTest";
 inline constexpr const char* kRestLifeTimer = "RestLifeTimer";
 inline constexpr const char* kDateOfExit = "DateOfExit";
-inline constexpr const char* kTutorials[] = {"tutorial_iceblock", "tutorial_ingrediants",
-                                             "tutorial_pumpkins", "tutorial_spikes"};
+inline constexpr const char* kTutorialIceblock = "tutorial_iceblock";
+inline constexpr const char* kTutorialIngredients = "tutorial_ingrediants";
+inline constexpr const char* kTutorialPumpkins = "tutorial_pumpkins";
+inline constexpr const char* kTutorialSpikes = "tutorial_spikes";
+inline constexpr const char* kTutorials[] = {kTutorialIceblock, kTutorialIngredients,
+                                             kTutorialPumpkins, kTutorialSpikes};
 inline constexpr const char* kUnlocks[] = {"Unlock_Stripes", "Unlock_Colorful_bomb", "Unlock_Bomb",
                                            "Unlock_Shovel", "Unlock_Energy"};
 inline constexpr const char* kOnLoadData = "OnLoadData";

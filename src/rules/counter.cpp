@@ -115,7 +115,7 @@ void Counter_::Update() {
     if (n == "Level") return SetText("Level " + std::to_string(store.GetInt(keys::kOpenLevel)));
     if (n == "BestScore") {
         const int level = store.GetInt(keys::kOpenLevel);
-        return SetText(std::to_string(store.GetInt("Score" + std::to_string(level))));
+        return SetText(std::to_string(store.GetInt(keys::LevelScoreKey(level))));
     }
 
     LevelManager* lm = LevelManager::THIS;

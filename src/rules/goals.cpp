@@ -65,7 +65,7 @@ std::vector<Item*> LevelManager::GetIngredients(int i) const {
     std::vector<Item*> out;
     for (Item* item : GetItems()) {
         if (item->CurrentType != ItemsTypes::INGREDIENT) continue;
-        if (i >= 0 && item->COLOR != 1000 + i) continue;
+        if (i >= 0 && item->COLOR != kIngredientColorBase + i) continue;
         out.push_back(item);
     }
     return out;
@@ -111,7 +111,8 @@ void LevelManager::CheckCollectedTarget(engine::GameObject& obj) {
         const int entries = std::min<int>(NumIngredients, static_cast<int>(ingrTarget.size()));
         for (int i = 0; i < entries; ++i) {
             if (ingrTarget[static_cast<size_t>(i)].count <= 0) continue;
-            if (piece->CurrentType == ItemsTypes::INGREDIENT && piece->COLOR == 1000 + i) {
+            if (piece->CurrentType == ItemsTypes::INGREDIENT &&
+                piece->COLOR == kIngredientColorBase + i) {
                 std::string sprite;
                 if (engine::Transform* first = obj.transform().GetChild(0))
                     if (auto* r = first->gameObject().GetComponent<engine::SpriteRenderer>())

@@ -7,6 +7,7 @@
 #include "match/flower.h"
 #include "match/item.h"
 #include "profile/init_script.h"
+#include "rules/object_names.h"
 #include "rules/screen_points.h"
 
 namespace bloom {
@@ -18,7 +19,7 @@ constexpr int kSortingLayerUI = 1;
 constexpr const char* kCompleteSound = "complete[1]";  // the second clip of the list
 
 void ShowCanvasChild(engine::World& w, const char* child, bool on) {
-    if (engine::GameObject* canvas = w.Find("Canvas"))
+    if (engine::GameObject* canvas = w.Find(names::kLevelCanvas))
         if (engine::Transform* t = canvas->transform().Find(child)) t->gameObject().SetActive(on);
 }
 }  // namespace
@@ -26,7 +27,7 @@ void ShowCanvasChild(engine::World& w, const char* child, bool on) {
 void LevelManager::SaveLevelResult() {
     engine::Store& store = world().store();
     const std::string starsKey = keys::LevelStarsKey(currentLevel);
-    const std::string scoreKey = "Score" + std::to_string(currentLevel);
+    const std::string scoreKey = keys::LevelScoreKey(currentLevel);
     if (store.GetInt(starsKey, 0) < stars) store.SetInt(starsKey, stars);
     if (store.GetInt(scoreKey, 0) < Score) store.SetInt(scoreKey, Score);
     store.Flush();

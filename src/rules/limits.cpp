@@ -3,6 +3,7 @@
 #include "engine/animation.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
+#include "rules/object_names.h"
 #include "rules/popup.h"
 
 namespace bloom {
@@ -10,7 +11,6 @@ namespace bloom {
 namespace {
 constexpr int kTimeBonus = 5;
 constexpr float kTimeBonusLife = 1;
-constexpr const char* kMenuFailed = "CanvasGlobal/MenuFailed";
 }  // namespace
 
 engine::Routine LevelManager::TimeTick() {
@@ -60,7 +60,8 @@ void LevelManager::GoOnFailed() {
     Limit += limitType == LIMIT::MOVES ? ExtraFailedMoves : ExtraFailedSecs;
     if (target == Target::BOMBS) RechargeBombs();
     PlayMusic(1);
-    if (engine::GameObject* panel = world().FindIncludingInactive(kMenuFailed)) {
+    if (engine::GameObject* panel = world().FindIncludingInactive(
+            std::string(names::kCanvasGlobal) + "/" + names::kMenuFailed)) {
         // Whoever grants it (the panel's buttons, a rewarded video), the panel closes back
         // into the level rather than to the map.
         if (panel->activeInHierarchy()) {

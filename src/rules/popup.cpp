@@ -2,6 +2,7 @@
 
 #include "level/level_manager.h"
 #include "profile/init_script.h"
+#include "rules/object_names.h"
 
 namespace bloom {
 
@@ -24,10 +25,10 @@ struct TutorialCard {
     int level;
     const char* key;
 };
-constexpr TutorialCard kCards[] = {{16, "tutorial_spikes"},
-                                   {11, "tutorial_ingrediants"},
-                                   {19, "tutorial_iceblock"},
-                                   {26, "tutorial_pumpkins"}};
+constexpr TutorialCard kCards[] = {{16, keys::kTutorialSpikes},
+                                   {11, keys::kTutorialIngredients},
+                                   {19, keys::kTutorialIceblock},
+                                   {26, keys::kTutorialPumpkins}};
 
 }  // namespace
 
@@ -53,7 +54,7 @@ Popup::Popup() {
 
 void Popup::OnEnable() {
     // The level-start dialog shows the goals of the chosen level, so it reads the file.
-    if (name() == "MenuPlay" && Level()) Level()->LoadLevel();
+    if (name() == names::kMenuPlay && Level()) Level()->LoadLevel();
     StartCoroutine(Opening(), "Opening");
 }
 
@@ -64,10 +65,10 @@ engine::Routine Popup::Opening() {
 
 void Popup::OnOpened() {
     const std::string& n = name();
-    if ((n == "BoostShop" || n == "MenuPause" || n == "MenuComplete") &&
+    if ((n == names::kBoostShop || n == names::kMenuPause || n == names::kMenuComplete) &&
         State() == GameState::Playing)
         SetState(GameState::Pause);
-    if (n == "PrePlay") {
+    if (n == names::kPrePlay) {
         Close();
         SetState(GameState::WaitForPopup);
         engine::Store& store = world().store();
@@ -76,22 +77,22 @@ void Popup::OnOpened() {
             if (level != card.level || store.GetInt(card.key) != 0) continue;
             store.SetInt(card.key, 1);
             store.Flush();
-            if (engine::GameObject* global = world().FindIncludingInactive("CanvasGlobal"))
+            if (engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal))
                 if (engine::Transform* t = global->transform().Find("Tutorial"))
                     t->gameObject().SetActive(true);
         }
     }
-    if (n == "MenuFailed" && Level() && Level()->Limit <= 0) SetState(GameState::GameOver);
+    if (n == names::kMenuFailed && Level() && Level()->Limit <= 0) SetState(GameState::GameOver);
 }
 
 void Popup::Close() {
     const std::string& n = name();
-    if (n == "MenuComplete") SetState(GameState::Map);
-    if (n == "MenuFailed") {
+    if (n == names::kMenuComplete) SetState(GameState::Map);
+    if (n == names::kMenuFailed) {
         if (!keepGaming) SetState(GameState::Map);
         keepGaming = false;
     }
-    if (n == "BoostShop" && State() != GameState::Map) SetState(GameState::Playing);
+    if (n == names::kBoostShop && State() != GameState::Map) SetState(GameState::Playing);
     if (State() == GameState::Pause) SetState(GameState::WaitAfterClose);
     gameObject().SetActive(false);
 }
@@ -106,17 +107,17 @@ void Popup::OpenLifeShop() {
 
 void Popup::Play() {
     const std::string& n = name();
-    if (n == "MenuFailed") {
+    if (n == names::kMenuFailed) {
         SetState(GameState::Map);
         gameObject().SetActive(false);
-    } else if (n == "MenuPlay") {
+    } else if (n == names::kMenuPlay) {
         if (HasLife()) {
             SetState(GameState::PrepareGame);
             Close();
         } else {
             OpenLifeShop();
         }
-    } else if (n == "MenuPause") {
+    } else if (n == names::kMenuPause) {
         Close();
         SetState(GameState::Playing);
     }

@@ -3,6 +3,7 @@
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
+#include "rules/object_names.h"
 #include "rules/tips_manager.h"
 
 #include <vector>
@@ -21,7 +22,7 @@ engine::Routine LevelManager::NoMatchesCor() {
     if (GameStatus != GameState::Playing) co_return;
     engine::World& w = world();
     w.audio().PlayOneShot("noMatch");
-    if (engine::GameObject* canvas = w.Find("Canvas"))
+    if (engine::GameObject* canvas = w.Find(names::kLevelCanvas))
         if (engine::Transform* notice = canvas->transform().Find("NoMoreMatches"))
             notice->gameObject().SetActive(true);
     SetGameStatus(GameState::RegenLevel);

@@ -20,6 +20,7 @@
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
+#include "rules/object_names.h"
 
 namespace bloom {
 
@@ -565,8 +566,9 @@ void Session::EnterLevel(const std::string& file, int number) {
         throw SessionError("level: " + why);
     }
     lm.MenuPlayEvent();
-    engine::GameObject* canvas = world_->FindIncludingInactive("CanvasGlobal");
-    engine::Transform* popup = canvas != nullptr ? canvas->transform().Find("MenuPlay") : nullptr;
+    engine::GameObject* canvas = world_->FindIncludingInactive(names::kCanvasGlobal);
+    engine::Transform* popup =
+        canvas != nullptr ? canvas->transform().Find(names::kMenuPlay) : nullptr;
     if (popup == nullptr) throw SessionError("level: the game has no CanvasGlobal/MenuPlay");
     popup->gameObject().SetActive(true);
     world_->Step();
@@ -669,7 +671,7 @@ void Session::PutPieces(const std::vector<std::vector<scenario::PieceToken>>& ro
                     piece->Preset(t.color, ItemsTypes::HORIZONTAL_STRIPPED);
                     break;
                 case K::Ingredient:
-                    piece->Preset(1000 + t.color, ItemsTypes::INGREDIENT);
+                    piece->Preset(kIngredientColorBase + t.color, ItemsTypes::INGREDIENT);
                     break;
                 case K::Bomb:
                     piece->Preset(t.color, ItemsTypes::BOMB, t.timer);
@@ -796,7 +798,7 @@ Json Session::DumpState() const {
                               {"Tickets", InitScript::Tickets}};
     }
     Json popups = Json::array();
-    if (const engine::GameObject* canvas = world_->Find("CanvasGlobal")) {
+    if (const engine::GameObject* canvas = world_->Find(names::kCanvasGlobal)) {
         for (const auto& child : canvas->children())
             if (child->activeSelf()) popups.push_back(child->name);
     }

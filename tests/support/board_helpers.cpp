@@ -116,8 +116,9 @@ std::vector<std::string> ReadPieces(const GameWorld& game) {
                 default:
                     break;
             }
-            line += std::to_string(p->CurrentType == ItemsTypes::INGREDIENT ? p->COLOR - 1000
-                                                                            : p->COLOR);
+            line += std::to_string(p->CurrentType == ItemsTypes::INGREDIENT
+                                       ? p->COLOR - kIngredientColorBase
+                                       : p->COLOR);
         }
         out.push_back(line);
     }

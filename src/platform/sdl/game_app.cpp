@@ -26,6 +26,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "profile/store_keys.h"
 #include "session/session.h"
 
 namespace bloom::sdl {
@@ -187,8 +188,9 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         }
         engine::World& world = host.world();
         // The saved switches hold before the profile applies them itself.
-        if (world.store().HasKey("Music")) sound.SetMusicVolume(world.store().GetInt("Music"));
-        if (world.store().HasKey("Sound")) sound.SetSoundVolume(world.store().GetInt("Sound"));
+        engine::Store& store = world.store();
+        if (store.HasKey(keys::kMusic)) sound.SetMusicVolume(store.GetInt(keys::kMusic));
+        if (store.HasKey(keys::kSound)) sound.SetSoundVolume(store.GetInt(keys::kSound));
         if (host.session) {
             host.session->Start();
             const std::string level =
