@@ -7,6 +7,7 @@
 
 #include "content/game_content.h"
 #include "content/ingredients.h"
+#include "level/class_wide_state.h"
 #include "level/level_loader.h"
 #include "level/level_manager.h"
 
@@ -48,6 +49,7 @@ BENCHMARK(BM_ProcessGameDataFromString);
 // previous board removed, the cells with their layers and the outline built.
 void BM_ReadAndBuildLevel(benchmark::State& state) {
     engine::World world;
+    bloom::ResetClassWideState();
     bloom::InstallContent(world);
     bloom::LevelManager& level = *bloom::BuildGameScene(world).GetComponent<bloom::LevelManager>();
     level.GameField->SetActive(true);

@@ -6,6 +6,7 @@
 
 #include "content/game_content.h"
 #include "engine/engine.h"
+#include "level/class_wide_state.h"
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
@@ -26,6 +27,7 @@ std::string Level9x9() {
 class Board {
   public:
     Board() : world(42) {
+        bloom::ResetClassWideState();
         bloom::InstallContent(world);
         lm = bloom::BuildGameScene(world).GetComponent<LevelManager>();
         lm->ProcessGameDataFromString(Level9x9());

@@ -16,8 +16,8 @@ void Interstitial_Units::ShowInterstitial() {
     network_->ShowInterstitial();
 }
 
-AdsManager* AdsManager::Instance = nullptr;
-bool AdsManager::adShowned = false;
+thread_local AdsManager* AdsManager::Instance = nullptr;
+thread_local bool AdsManager::adShowned = false;
 
 void AdsManager::SetNetwork(std::shared_ptr<AdNetwork> network) {
     network_ = std::move(network);

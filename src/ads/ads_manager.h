@@ -36,9 +36,9 @@ class Interstitial_Units {
 
 class AdsManager : public engine::Component {
   public:
-    static AdsManager* Instance;
+    static thread_local AdsManager* Instance;
     /// An interstitial is on screen: the map waits for it to close.
-    static bool adShowned;
+    static thread_local bool adShowned;
 
     // The network's identifiers (configuration values; the stand-in ignores them).
     std::string appID = "bloomchain.desktop";

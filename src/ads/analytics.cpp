@@ -97,7 +97,7 @@ void JsonLinesAnalytics::Write(const std::string& line) {
 
 // --- the game's object ------------------------------------------------------------------
 
-AnalyticsU* AnalyticsU::Instance = nullptr;
+thread_local AnalyticsU* AnalyticsU::Instance = nullptr;
 
 void AnalyticsU::Awake() {
     if (Instance != nullptr && Instance != this) {

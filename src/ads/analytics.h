@@ -79,7 +79,7 @@ class JsonLinesAnalytics : public AnalyticsSink {
 /// The game's analytics object: one for the run (a second one destroys itself at once).
 class AnalyticsU : public engine::Component {
   public:
-    static AnalyticsU* Instance;
+    static thread_local AnalyticsU* Instance;
 
     void AddSink(std::shared_ptr<AnalyticsSink> sink);
 

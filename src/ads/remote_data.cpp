@@ -13,12 +13,12 @@ constexpr RemoteValues kDefaults{};
 constexpr int kLowestCount = 1;
 }  // namespace
 
-bool RemoteData::isAdsEnabled = kDefaults.isAdsEnabled;
-bool RemoteData::isAds_WinEnabled = kDefaults.isAds_WinEnabled;
-bool RemoteData::isAds_FailEnabled = kDefaults.isAds_FailEnabled;
-int RemoteData::adsWinCounter = kDefaults.adsWinCounter;
-int RemoteData::adsFailCounter = kDefaults.adsFailCounter;
-int RemoteData::adsStartlevel = kDefaults.adsStartlevel;
+thread_local bool RemoteData::isAdsEnabled = kDefaults.isAdsEnabled;
+thread_local bool RemoteData::isAds_WinEnabled = kDefaults.isAds_WinEnabled;
+thread_local bool RemoteData::isAds_FailEnabled = kDefaults.isAds_FailEnabled;
+thread_local int RemoteData::adsWinCounter = kDefaults.adsWinCounter;
+thread_local int RemoteData::adsFailCounter = kDefaults.adsFailCounter;
+thread_local int RemoteData::adsStartlevel = kDefaults.adsStartlevel;
 
 RemoteValues RemoteData::Current() {
     return {isAdsEnabled,  isAds_WinEnabled, isAds_FailEnabled,

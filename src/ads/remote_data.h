@@ -29,12 +29,12 @@ class RemoteData {
     static inline const std::string Ad_fail_Counter = "Ad_LevelFail_Counter";
     static inline const std::string Ad_StartLevel = "Ad_StartLevel";
 
-    static bool isAdsEnabled;
-    static bool isAds_WinEnabled;
-    static bool isAds_FailEnabled;
-    static int adsWinCounter;
-    static int adsFailCounter;
-    static int adsStartlevel;
+    static thread_local bool isAdsEnabled;
+    static thread_local bool isAds_WinEnabled;
+    static thread_local bool isAds_FailEnabled;
+    static thread_local int adsWinCounter;
+    static thread_local int adsFailCounter;
+    static thread_local int adsStartlevel;
 
     static RemoteValues Current();
     static void Apply(const RemoteValues& values);

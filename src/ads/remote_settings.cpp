@@ -4,7 +4,7 @@
 
 namespace bloom {
 
-RemoteSettings* RemoteSettings::Instance = nullptr;
+thread_local RemoteSettings* RemoteSettings::Instance = nullptr;
 
 void RemoteSettings::Awake() {
     Instance = this;

@@ -18,7 +18,7 @@ class RemoteSettings : public engine::Component {
     /// Between two fetches, in real seconds (the refresh goes on while the game is paused).
     static constexpr float kRefreshSeconds = 600;
 
-    static RemoteSettings* Instance;
+    static thread_local RemoteSettings* Instance;
 
     /// Where problems go; standard error unless set.
     std::function<void(const std::string&)> log;

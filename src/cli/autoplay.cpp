@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 #include "level/level_manager.h"
 #include "level/square.h"
@@ -574,6 +577,12 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void LevelSummary::Record(const PlayResult& r) {
     ++plays;
     if (r.won) ++wins;
@@ -821,17 +830,67 @@ PlayResult PlayLevel(const std::string& file, const PlayOptions& options) {
     return result;
 }
 
-LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options) {
-    LevelSummary summary;
-    summary.file = file;
-    const double cpuStart = ProcessCpuSeconds();
-    for (int k = 0; k < plays; ++k) {
-        PlayOptions one = options;
-        one.seed = options.seed + static_cast<uint64_t>(k);
-        summary.Record(PlayLevel(file, one));
+std::vector<LevelRun> PlayLevels(const std::vector<std::string>& files, int plays,
+                                 const PlayOptions& options, int jobs) {
+    // Every play is a world of its own with its own seed, and the game's class-wide fields
+    // are per thread, so plays run side by side: threads take the plays of every level in
+    // order, and the results are recorded in play order, the same whatever the threads.
+    const int perLevel = std::max(plays, 0);
+    const int total = perLevel * static_cast<int>(files.size());
+    std::vector<PlayResult> results(static_cast<size_t>(total));
+    std::vector<double> cpu(results.size(), 0);
+    std::vector<std::string> errors(results.size());
+    std::vector<std::atomic<bool>> failed(files.size());
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < total; i = next++) {
+            const size_t level = static_cast<size_t>(i / perLevel);
+            // As one thread would: no play of a level starts after one of it failed.
+            if (failed[level]) continue;
+            PlayOptions one = options;
+            one.seed = options.seed + static_cast<uint64_t>(i % perLevel);
+            const double start = ThreadCpuSeconds();
+            try {
+                results[static_cast<size_t>(i)] = PlayLevel(files[level], one);
+            } catch (const std::exception& e) {
+                errors[static_cast<size_t>(i)] = e.what();
+                failed[level] = true;
+            }
+            cpu[static_cast<size_t>(i)] = ThreadCpuSeconds() - start;
+        }
+    };
+    const int threads = std::clamp(jobs, 1, std::max(total, 1));
+    if (threads == 1) {
+        work();
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(static_cast<size_t>(threads));
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+        for (std::thread& t : pool) t.join();
     }
-    summary.cpuSeconds = ProcessCpuSeconds() - cpuStart;
-    return summary;
+
+    std::vector<LevelRun> runs(files.size());
+    for (size_t level = 0; level < files.size(); ++level) {
+        LevelRun& run = runs[level];
+        run.summary.file = files[level];
+        for (int k = 0; k < perLevel; ++k) {
+            const size_t i = level * static_cast<size_t>(perLevel) + static_cast<size_t>(k);
+            if (!errors[i].empty()) {
+                run.error = errors[i];  // the first failed play, as one thread meets it
+                break;
+            }
+            run.summary.Record(results[i]);
+            run.summary.cpuSeconds += cpu[i];
+        }
+    }
+    return runs;
+}
+
+LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options,
+                      int jobs) {
+    LevelRun run = std::move(PlayLevels({file}, plays, options, jobs).front());
+    if (!run.error.empty()) throw SessionError(run.error);
+    return run.summary;
 }
 
 }  // namespace bloom::autoplay

@@ -250,11 +250,25 @@ struct LevelSummary {
     void Add(const LevelSummary& other);
 };
 
-/// Plays `file` `plays` times, play k with seed options.seed + k.
-LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options);
+/// The plays of one level, or why they could not be played (the first play that failed).
+struct LevelRun {
+    LevelSummary summary;
+    std::string error;  // empty when every play ran
+};
+
+/// Plays each of `files` `plays` times, play k with seed options.seed + k, on up to `jobs`
+/// threads (one world each). The summaries do not depend on `jobs`, their processor time
+/// (the sum over the plays' threads) aside.
+std::vector<LevelRun> PlayLevels(const std::vector<std::string>& files, int plays,
+                                 const PlayOptions& options, int jobs = 1);
+/// PlayLevels for one file; a play that fails throws SessionError.
+LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options,
+                      int jobs = 1);
 
 /// Processor time of this process, in seconds.
 double ProcessCpuSeconds();
+/// Processor time of the calling thread, in seconds.
+double ThreadCpuSeconds();
 
 }  // namespace autoplay
 }  // namespace bloom

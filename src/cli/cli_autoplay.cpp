@@ -1,12 +1,14 @@
 // `bloomchain-cli autoplay`: plays levels many times with a policy and reports how hard
 // each one is.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <thread>
 
 #include "cli/autoplay.h"
 #include "cli/cli.h"
@@ -26,7 +28,7 @@ constexpr int kMaxFps = 240;
 
 constexpr std::string_view kAutoplayUsage =
     "usage: bloomchain-cli autoplay [--plays N] [--seed S] [--policy NAME] [--level N]\n"
-    "                               [--fps F] [--json] FILE...\n"
+    "                               [--fps F] [--jobs J] [--json] FILE...\n"
     "\n"
     "Plays each level N times from the map to its end (won, or lost: a lost level is\n"
     "never continued) in a headless game, fast-forward, and prints one line per level:\n"
@@ -45,6 +47,9 @@ constexpr std::string_view kAutoplayUsage =
     "  --fps F        frames per second of game time while the board resolves (default\n"
     "                 60, as the game runs; fewer is faster and coarser). The end-of-level\n"
     "                 bonus, which takes no input, runs at 15 (or F if that is fewer)\n"
+    "  --jobs J       plays at once, each on a thread of its own (default: the number of\n"
+    "                 processor cores); the figures are the same whatever J is, the\n"
+    "                 processor time aside\n"
     "  --json         one JSON object per level per line: file, ok, plays, wins, winRate,\n"
     "                 meanStars, meanMoves, meanScore, movesPerSecond, capped,\n"
     "                 refusedChains, cpuSeconds, policy, seed; then {\"total\": true, ...}\n"
@@ -153,12 +158,13 @@ int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
     bool json = false;
     bool optionsDone = false;
     int plays = kDefaultPlays;
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     autoplay::PlayOptions options;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--plays" || arg == "--seed" || arg == "--policy" ||
-                                arg == "--level" || arg == "--fps";
+                                arg == "--level" || arg == "--fps" || arg == "--jobs";
         if (!optionsDone && arg == "--") {
             optionsDone = true;
         } else if (!optionsDone && arg == "--json") {
@@ -173,6 +179,10 @@ int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
                 if (!ParseNumber(value, plays) || plays < 1)
                     return UsageError(
                         err, "--plays takes a whole number of 1 or more, not '" + value + "'");
+            } else if (arg == "--jobs") {
+                if (!ParseNumber(value, jobs) || jobs < 1)
+                    return UsageError(
+                        err, "--jobs takes a whole number of 1 or more, not '" + value + "'");
             } else if (arg == "--seed") {
                 if (!ParseNumber(value, options.seed))
                     return UsageError(
@@ -214,20 +224,31 @@ int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {
                 << "\n";
         }
     };
+    // Every file is checked first; the plays of those that load run together on the jobs,
+    // and the lines come out in the order of the files.
+    std::vector<std::optional<LoadError>> checks;
+    std::vector<std::string> playable;
     for (const std::string& file : files) {
         LevelData data;
-        if (const auto error = ReadLevelFile(file, data)) {
-            fail(*error);
+        checks.push_back(ReadLevelFile(file, data));
+        if (!checks.back()) playable.push_back(file);
+    }
+    const std::vector<autoplay::LevelRun> runs =
+        autoplay::PlayLevels(playable, plays, options, jobs);
+    size_t next = 0;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const std::string& file = files[f];
+        if (checks[f]) {
+            fail(*checks[f]);
             continue;
         }
-        autoplay::LevelSummary s;
-        try {
-            s = autoplay::PlayMany(file, plays, options);
-        } catch (const std::exception& e) {
+        const autoplay::LevelRun& run = runs[next++];
+        if (!run.error.empty()) {
             // The level loaded but could not be played (it never reached Playing, say).
-            fail(LoadError{file, 0, e.what()});
+            fail(LoadError{file, 0, run.error});
             continue;
         }
+        const autoplay::LevelSummary& s = run.summary;
         total.Add(s);
         ++played;
         if (json) {

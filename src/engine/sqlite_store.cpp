@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -358,7 +359,7 @@ SqliteStore::OpenResult SqliteStore::ReadInPlace(bool& needsSchema, std::string&
 }
 
 SqliteStore::OpenResult SqliteStore::ReadCopy(std::string& reason) {
-    static int copies = 0;
+    static std::atomic<int> copies{0};
     std::error_code ec;
     const fs::path folder =
         fs::temp_directory_path(ec) /

@@ -14,17 +14,17 @@
 
 namespace bloom {
 
-LevelManager* LevelManager::THIS = nullptr;
-LevelManager* LevelManager::Instance = nullptr;
-int LevelManager::Score = 0;
-GameStateEvents LevelManager::OnMapState;
-GameStateEvents LevelManager::OnEnterGame;
-GameStateEvents LevelManager::OnLevelLoaded;
-GameStateEvents LevelManager::OnMenuPlay;
-GameStateEvents LevelManager::OnMenuComplete;
-GameStateEvents LevelManager::OnStartPlay;
-GameStateEvents LevelManager::OnWin;
-GameStateEvents LevelManager::OnLose;
+thread_local LevelManager* LevelManager::THIS = nullptr;
+thread_local LevelManager* LevelManager::Instance = nullptr;
+thread_local int LevelManager::Score = 0;
+thread_local GameStateEvents LevelManager::OnMapState;
+thread_local GameStateEvents LevelManager::OnEnterGame;
+thread_local GameStateEvents LevelManager::OnLevelLoaded;
+thread_local GameStateEvents LevelManager::OnMenuPlay;
+thread_local GameStateEvents LevelManager::OnMenuComplete;
+thread_local GameStateEvents LevelManager::OnStartPlay;
+thread_local GameStateEvents LevelManager::OnWin;
+thread_local GameStateEvents LevelManager::OnLose;
 
 namespace {
 

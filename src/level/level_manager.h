@@ -33,20 +33,20 @@ class BoostIcon;
 
 class LevelManager final : public engine::Component, public LevelData {
   public:
-    static LevelManager* THIS;
-    static LevelManager* Instance;
+    static thread_local LevelManager* THIS;
+    static thread_local LevelManager* Instance;
 
     // ==== level and board (src/level) =================================================
 
     // Notifications raised by the level lifecycle; class-wide like the controller itself.
-    static GameStateEvents OnMapState;
-    static GameStateEvents OnEnterGame;
-    static GameStateEvents OnLevelLoaded;
-    static GameStateEvents OnMenuPlay;
-    static GameStateEvents OnMenuComplete;
-    static GameStateEvents OnStartPlay;
-    static GameStateEvents OnWin;
-    static GameStateEvents OnLose;
+    static thread_local GameStateEvents OnMapState;
+    static thread_local GameStateEvents OnEnterGame;
+    static thread_local GameStateEvents OnLevelLoaded;
+    static thread_local GameStateEvents OnMenuPlay;
+    static thread_local GameStateEvents OnMenuComplete;
+    static thread_local GameStateEvents OnStartPlay;
+    static thread_local GameStateEvents OnWin;
+    static thread_local GameStateEvents OnLose;
 
     /// Index row * maxCols + col; holes are cells of kind NONE.
     std::vector<engine::Ref<Square>> squaresArray;
@@ -79,7 +79,7 @@ class LevelManager final : public engine::Component, public LevelData {
 
     // Level lifecycle.
     GameState GameStatus = GameState::Map;
-    static int Score;
+    static thread_local int Score;
     int stars = 0;
     int selectedColor = -1;
     bool goAdOnce = false;

@@ -8,8 +8,8 @@
 
 namespace bloom {
 
-std::vector<engine::Ref<Item>> HighlightManager::extraItems;
-std::vector<engine::Ref<Item>> HighlightManager::crossedExtraItems;
+thread_local std::vector<engine::Ref<Item>> HighlightManager::extraItems;
+thread_local std::vector<engine::Ref<Item>> HighlightManager::crossedExtraItems;
 
 namespace {
 

@@ -15,9 +15,9 @@ class Square;
 class HighlightManager {
   public:
     /// The striped pieces of the chain being drawn.
-    static std::vector<engine::Ref<Item>> extraItems;
+    static thread_local std::vector<engine::Ref<Item>> extraItems;
     /// Striped pieces the previewed lines cross (stops the recursion).
-    static std::vector<engine::Ref<Item>> crossedExtraItems;
+    static thread_local std::vector<engine::Ref<Item>> crossedExtraItems;
 
     static void SelectItem(Item& i);
     static void DeselectItem(Item& removed, Item& hovered);

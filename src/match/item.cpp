@@ -40,8 +40,14 @@ const T* At(const std::vector<T>& list, int index) {
 
 }  // namespace
 
+LevelManager* Item::owner() const {
+    // The controller the piece registered with; one made outside a level asks the class.
+    LevelManager* lm = owner_.get();
+    return lm ? lm : LevelManager::THIS;
+}
+
 LevelManager& Item::level() const {
-    return *LevelManager::THIS;
+    return *owner();
 }
 
 engine::Vec3 Item::RestPosition(const Square& cell) {
@@ -370,7 +376,7 @@ void Item::WakeUpdateIfNeeded() {
 
 void Item::Update() {
     WakeUpdateIfNeeded();
-    if (CurrentType != debugType && CurrentType != ItemsTypes::INGREDIENT && LevelManager::THIS &&
+    if (CurrentType != debugType && CurrentType != ItemsTypes::INGREDIENT && owner() &&
         level().gameStatus() == GameState::Playing) {
         // A kind changed by hand while testing: turn the piece properly.
         NextType = debugType;

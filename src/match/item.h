@@ -184,6 +184,7 @@ class Item final : public engine::Component {
     engine::Routine SmoothDestroyCor();
     bool DestroyAnimationDone();
     LevelManager& level() const;
+    LevelManager* owner() const;
 
     bool preset_ = false;      // colour and kind given by Preset: Start chooses nothing
     uint64_t fallTicket_ = 0;  // the newest fall owns the position

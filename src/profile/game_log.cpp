@@ -6,7 +6,7 @@ namespace bloom {
 
 namespace {
 std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
+    thread_local std::vector<std::string> lines;
     return lines;
 }
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace bloom {
 
-int GameTotalLevels::totalLevelsNum = 1;
+thread_local int GameTotalLevels::totalLevelsNum = 1;
 
 void GameTotalLevels::Awake() {
     totalLevelsNum = static_cast<int>(gameObject().children().size());

@@ -8,7 +8,7 @@ namespace bloom {
 
 class GameTotalLevels : public engine::Component {
   public:
-    static int totalLevelsNum;
+    static thread_local int totalLevelsNum;
 
     /// Layout tool: stores where every child of `parent` stands ("Level_X_" + i, "Level_Y_" + i).
     static void SavePositions(engine::GameObject& parent);

@@ -63,17 +63,17 @@ std::optional<BoostType> BoostTypeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-InitScript* InitScript::Instance = nullptr;
-int InitScript::Lifes = 0;
-int InitScript::Gems = 0;
-int InitScript::Tickets = 0;
-float InitScript::RestLifeTimer = 0;
-std::string InitScript::DateOfExit;
-bool InitScript::mapScrolling = false;
-int InitScript::rateIncrementer = 0;
-int InitScript::rateTemp = 0;
-std::string InitScript::levelRewards;
-std::vector<std::string> InitScript::levelRewardArrays;
+thread_local InitScript* InitScript::Instance = nullptr;
+thread_local int InitScript::Lifes = 0;
+thread_local int InitScript::Gems = 0;
+thread_local int InitScript::Tickets = 0;
+thread_local float InitScript::RestLifeTimer = 0;
+thread_local std::string InitScript::DateOfExit;
+thread_local bool InitScript::mapScrolling = false;
+thread_local int InitScript::rateIncrementer = 0;
+thread_local int InitScript::rateTemp = 0;
+thread_local std::string InitScript::levelRewards;
+thread_local std::vector<std::string> InitScript::levelRewardArrays;
 
 namespace {
 

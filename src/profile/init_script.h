@@ -24,19 +24,19 @@ class InitScript : public engine::Component {
   public:
     InitScript();
 
-    static InitScript* Instance;
-    static int Lifes;
-    static int Gems;
-    static int Tickets;
-    static float RestLifeTimer;
+    static thread_local InitScript* Instance;
+    static thread_local int Lifes;
+    static thread_local int Gems;
+    static thread_local int Tickets;
+    static thread_local float RestLifeTimer;
     /// Local date and time ("YYYY-MM-DDTHH:MM:SS") from which time away is credited.
-    static std::string DateOfExit;
-    static bool mapScrolling;
-    static int rateIncrementer;
-    static int rateTemp;
+    static thread_local std::string DateOfExit;
+    static thread_local bool mapScrolling;
+    static thread_local int rateIncrementer;
+    static thread_local int rateTemp;
     /// The chest states, four digits per block of 15 levels, blocks separated by ",".
-    static std::string levelRewards;
-    static std::vector<std::string> levelRewardArrays;
+    static thread_local std::string levelRewards;
+    static thread_local std::vector<std::string> levelRewardArrays;
 
     int CapOfLife = 5;
     float TotalTimeForRestLifeHours = 0;

@@ -8,7 +8,7 @@
 
 namespace bloom {
 
-AnimatorHelper* AnimatorHelper::Instance = nullptr;
+thread_local AnimatorHelper* AnimatorHelper::Instance = nullptr;
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace bloom {
 
 class AnimatorHelper : public engine::Component {
   public:
-    static AnimatorHelper* Instance;
+    static thread_local AnimatorHelper* Instance;
 
     void BombFailed(engine::GameObject& obj, engine::Vec3 startPos, engine::Vec3 endPos,
                     float speed, std::function<void()> callback);

@@ -46,7 +46,7 @@ void LevelManager::RechargeBombs() {
 }
 
 void Item::BombTick() {
-    LevelManager* lm = LevelManager::THIS;
+    LevelManager* lm = owner();
     if (lm && lm->bombBlastRefill) return;
     bombTimer -= 1;
     if (bombTimer > 0 || CurrentType != ItemsTypes::BOMB || !lm ||
@@ -70,7 +70,7 @@ void Item::BombTick() {
 }
 
 void Item::BombFailedAnimCallBack() {
-    if (LevelManager* lm = LevelManager::THIS) lm->SetGameStatus(GameState::GameOver);
+    if (LevelManager* lm = owner()) lm->SetGameStatus(GameState::GameOver);
 }
 
 }  // namespace bloom

@@ -9,7 +9,7 @@
 
 namespace bloom {
 
-ProgressBarScript* ProgressBarScript::Instance = nullptr;
+thread_local ProgressBarScript* ProgressBarScript::Instance = nullptr;
 
 void ProgressBarScript::OnEnable() {
     Instance = this;

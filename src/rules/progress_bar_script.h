@@ -14,7 +14,7 @@ namespace bloom {
 
 class ProgressBarScript : public engine::Component {
   public:
-    static ProgressBarScript* Instance;
+    static thread_local ProgressBarScript* Instance;
     /// Width of the bar in its own units; the slider covers (1 - x) of it.
     static constexpr float kBarWidth = 532;
 

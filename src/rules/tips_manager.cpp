@@ -6,7 +6,7 @@
 
 namespace bloom {
 
-TipsManager* TipsManager::THIS = nullptr;
+thread_local TipsManager* TipsManager::THIS = nullptr;
 
 namespace {
 

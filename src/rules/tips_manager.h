@@ -14,7 +14,7 @@ class Square;
 
 class TipsManager : public engine::Component {
   public:
-    static TipsManager* THIS;
+    static thread_local TipsManager* THIS;
 
     /// A hint display got past its first delay since the current search began.
     bool gotTip = false;

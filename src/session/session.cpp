@@ -13,6 +13,7 @@
 #include "content/notice.h"
 #include "engine/sqlite_store.h"
 #include "engine/ui.h"
+#include "level/class_wide_state.h"
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
@@ -180,8 +181,8 @@ void Session::CreateWorld() {
         world_->SetAudio(std::make_unique<engine::NullAudio>());
     }
     world_->SetScreenSize(options_.screenWidth, options_.screenHeight);
-    // A new process: nothing has been delivered yet.
-    RemoteData::ResetToDefaults();
+    // As a new process would: no class-wide field keeps what an earlier world left.
+    ResetClassWideState();
     started_ = false;
 }
 

@@ -539,6 +539,37 @@ TEST_F(AutoplayFiles, SameSeedSamePlay) {
     EXPECT_GT(scores.size(), 1u);
 }
 
+TEST_F(AutoplayFiles, ThePlaysComeOutTheSameOnAnyNumberOfThreads) {
+    const std::string score = Level("score.txt", 0, 5, "100/200/300000");
+    const std::string blocks = Level("blocks.txt", 3, 12, "10/20/30", "20 20 20 20 20");
+    // Every field but the processor time and the speed drawn from it.
+    auto figures = [&](const std::string& jobs) {
+        EXPECT_EQ(Cli({"--plays", "7", "--seed", "3", "--policy", "random", "--jobs", jobs,
+                       "--json", score, blocks}),
+                  0)
+            << err_.str();
+        std::vector<std::string> out;
+        for (Json line : Lines()) {
+            line["cpuSeconds"] = 0;
+            line["movesPerSecond"] = 0;
+            out.push_back(line.dump());
+        }
+        return out;
+    };
+    const std::vector<std::string> one = figures("1");
+    ASSERT_EQ(one.size(), 3u);
+    EXPECT_EQ(figures("3"), one);
+    EXPECT_EQ(figures("16"), one);  // more threads than plays
+
+    // The summary's own list of moves left keeps the play order too.
+    PlayOptions options;
+    options.policy = Policy::Random;
+    const LevelSummary a = PlayMany(blocks, 6, options, 1);
+    const LevelSummary b = PlayMany(blocks, 6, options, 4);
+    EXPECT_EQ(a.movesLeftOfWins, b.movesLeftOfWins);
+    EXPECT_EQ(a.score, b.score);
+}
+
 TEST_F(AutoplayFiles, CapsAPlayThatRunsTooLong) {
     const std::string file = Level("long.txt", 0, 50, "100/200/300000");
     PlayOptions options;
@@ -609,6 +640,7 @@ TEST_F(AutoplayFiles, WrongUsage) {
         {{"--policy", "smart", file}, "unknown policy 'smart'"},
         {{"--level", "0", file}, "--level"},
         {{"--fps", "1000", file}, "--fps"},
+        {{"--jobs", "0", file}, "--jobs"},
         {{"--fast", file}, "unknown option '--fast'"},
     };
     for (const auto& [args, says] : cases) {

@@ -1,12 +1,13 @@
 #include "support/game_fixture.h"
 
 #include "content/game_content.h"
+#include "level/class_wide_state.h"
 #include "profile/init_script.h"
 
 namespace bloom::test {
 
 GameWorld::GameWorld(uint64_t seed, int screenWidth, int screenHeight) : world(seed) {
-    LevelManager::Score = 0;  // class-wide: a fresh world starts a fresh run
+    ResetClassWideState();  // a fresh world starts a fresh run
     ContentOptions options;
     options.screenWidth = screenWidth;
     options.screenHeight = screenHeight;
