@@ -6,6 +6,10 @@
 #include "ads/remote_settings.h"
 #include "level/level_manager.h"
 #include "match/highlight_manager.h"
+#include "online/sign_in_dialog.h"
+#include "online/social_controller.h"
+#include "online/user_data.h"
+#include "online/user_updated_data.h"
 #include "profile/game_total_levels.h"
 #include "profile/init_script.h"
 #include "rules/animator_helper.h"
@@ -42,6 +46,11 @@ void ResetClassWideState() {
     ProgressBarScript::Instance = nullptr;
     HighlightManager::extraItems.clear();
     HighlightManager::crossedExtraItems.clear();
+
+    SocialController::Instance = nullptr;
+    SignInDialog::Instance = nullptr;
+    UserUpdatedData::Instance = nullptr;
+    UserData::Clear();
 
     AdsManager::Instance = nullptr;
     AdsManager::adShowned = false;

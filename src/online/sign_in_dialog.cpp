@@ -7,7 +7,7 @@
 
 namespace bloom {
 
-SignInDialog* SignInDialog::Instance = nullptr;
+thread_local SignInDialog* SignInDialog::Instance = nullptr;
 
 void SignInDialog::Awake() {
     Instance = this;

@@ -14,7 +14,7 @@ class OnlineService;
 
 class SignInDialog : public engine::Component {
   public:
-    static SignInDialog* Instance;
+    static thread_local SignInDialog* Instance;
 
     std::string playerName;
     /// Shows why the last attempt failed.

@@ -11,7 +11,7 @@
 
 namespace bloom {
 
-SocialController* SocialController::Instance = nullptr;
+thread_local SocialController* SocialController::Instance = nullptr;
 
 namespace {
 // Records the call and returns the service to hand it to, if any.

@@ -41,7 +41,7 @@ struct FacebookMapAvatars {
 
 class SocialController : public engine::Component {
   public:
-    static SocialController* Instance;
+    static thread_local SocialController* Instance;
 
     std::vector<FriendRecord> Friends;
     std::vector<FacebookMapAvatars> mapAvatars;

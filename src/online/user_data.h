@@ -7,14 +7,14 @@
 namespace bloom {
 
 struct UserData {
-    static std::map<int, int> levelStars;
-    static std::map<int, int> levelScores;
+    static thread_local std::map<int, int> levelStars;
+    static thread_local std::map<int, int> levelScores;
     /// "Gems_", "Boost_3", "UserLevels_" ... -> decimal text.
-    static std::map<std::string, std::string> boosters;
+    static thread_local std::map<std::string, std::string> boosters;
     /// "level_Reward" -> the chest status string.
-    static std::map<std::string, std::string> leveRewards;
+    static thread_local std::map<std::string, std::string> leveRewards;
     /// Carries no progress values (the player's name and picture).
-    static std::map<std::string, std::string> otherdata_Server;
+    static thread_local std::map<std::string, std::string> otherdata_Server;
 
     static void Clear();
 };

@@ -10,11 +10,11 @@
 
 namespace bloom {
 
-std::map<int, int> UserData::levelStars;
-std::map<int, int> UserData::levelScores;
-std::map<std::string, std::string> UserData::boosters;
-std::map<std::string, std::string> UserData::leveRewards;
-std::map<std::string, std::string> UserData::otherdata_Server;
+thread_local std::map<int, int> UserData::levelStars;
+thread_local std::map<int, int> UserData::levelScores;
+thread_local std::map<std::string, std::string> UserData::boosters;
+thread_local std::map<std::string, std::string> UserData::leveRewards;
+thread_local std::map<std::string, std::string> UserData::otherdata_Server;
 
 void UserData::Clear() {
     levelStars.clear();
@@ -24,7 +24,7 @@ void UserData::Clear() {
     otherdata_Server.clear();
 }
 
-UserUpdatedData* UserUpdatedData::Instance = nullptr;
+thread_local UserUpdatedData* UserUpdatedData::Instance = nullptr;
 
 namespace {
 

@@ -11,7 +11,7 @@ namespace bloom {
 
 class UserUpdatedData : public engine::Component {
   public:
-    static UserUpdatedData* Instance;
+    static thread_local UserUpdatedData* Instance;
 
     /// The highest level the online profile reports.
     int UserMaxLevel = 1;
