@@ -1,7 +1,9 @@
 #include "content/ui_kit.h"
 
-#include "rules/popup.h"
+#include "level/screen_fit.h"
+
 #include "rules/counter.h"
+#include "rules/popup.h"
 #include "rules/rules_scene.h"
 
 namespace bloom {
@@ -28,7 +30,10 @@ GameObject& MakeCanvas(World& w, const char* name, GameObject* parent, int order
     GameObject& c = w.CreateObject(name, parent);
     c.layer = engine::Layers::UI;
     c.AddComponent<engine::Canvas>().sortingOrder = order;
-    c.AddComponent<engine::CanvasScaler>();
+    // Beyond the phones' shapes the screens keep their phone layout in view.
+    auto& scaler = c.AddComponent<engine::CanvasScaler>();
+    scaler.minAspect = kWidestCoveredAspect;
+    scaler.maxAspect = kNarrowestCoveredAspect;
     c.AddComponent<engine::GraphicRaycaster>();
     return c;
 }

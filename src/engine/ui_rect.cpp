@@ -202,8 +202,17 @@ float CanvasScaler::ScaleFactorFor(int screenWidth, int screenHeight) const {
     if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0 ||
         referenceResolution.y <= 0)
         return 1;
-    float logW = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
-    float logH = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
+    float width = static_cast<float>(screenWidth), height = static_cast<float>(screenHeight);
+    const float aspect = height / width;
+    // Beyond a bounding shape, the factor of the screen of that shape with the same height
+    // (or width): the canvas keeps that height (or width).
+    if (minAspect > 0 && aspect < minAspect) {
+        width = height / minAspect;
+    } else if (maxAspect > 0 && aspect > maxAspect) {
+        height = width * maxAspect;
+    }
+    float logW = std::log2(width / referenceResolution.x);
+    float logH = std::log2(height / referenceResolution.y);
     return std::exp2(Lerp(logW, logH, Clamp01(matchWidthOrHeight)));
 }
 

@@ -86,6 +86,11 @@ class CanvasScaler final : public Component {
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
     float constantScaleFactor = 1;  // for ConstantPixelSize
+    /// Screen shapes (height / width) beyond which the layout stops following the width or
+    /// height blend: on a screen wider than `minAspect` the canvas keeps the height it has
+    /// at that shape, on one taller than `maxAspect` the width, so the reference area always
+    /// stays in view. 0 leaves that side unbounded.
+    float minAspect = 0, maxAspect = 0;
 
     float scaleFactor() const;
     /// The factor for a given screen (used by scaleFactor with the world's screen size).

@@ -285,6 +285,7 @@ void LevelManager::AnimateField(engine::Vec3 pos) {
                   engine::AnimationCurve{{0, pos.y - 0.65f}, {1, pos.y - 0.65f}});
     clip.AddEvent(1, "EndAnimGamField");
     anim->AddClip(std::move(clip));
+    fieldRestPosition = {pos.x, pos.y - 0.65f, 0};
     field.transform().localPosition = {pos.x + 15, pos.y - 0.65f, 0};
     anim->Play("appear");
 }

@@ -54,6 +54,8 @@ class LevelManager final : public engine::Component, public LevelData {
     float squareWidth = 1.2f;
     float squareHeight = 1.2f;
     engine::Vec2 firstSquarePosition{};
+    /// Where the board's root comes to rest after its slide-in (local to its parent).
+    engine::Vec3 fieldRestPosition{};
 
     // Templates and pictures of the board (the content registers them under these names).
     std::string squarePrefab = "Prefabs/Square";

@@ -9,6 +9,7 @@
 #include "level/level_manager.h"
 #include "rules/animator_helper.h"
 #include "rules/counter.h"
+#include "rules/screen_layout.h"
 #include "rules/progress_bar_script.h"
 #include "rules/target_gui.h"
 #include "rules/tips_manager.h"
@@ -441,6 +442,10 @@ void RegisterRulesTemplates(World& world) {
 
 void BuildRulesScene(World& w, LevelManager& lm, GameObject& levelCanvas, GameObject& global) {
     BuildTopPanel(w, lm, levelCanvas);
+    auto& layout = w.CreateObject("ScreenLayout").AddComponent<LevelScreenLayout>();
+    if (engine::Transform* panel = levelCanvas.transform().Find("TopPanel"))
+        layout.panel = panel->gameObject().GetComponent<engine::RectTransform>();
+    layout.scaler = levelCanvas.GetComponent<engine::CanvasScaler>();
     BuildNotices(w, levelCanvas);
     BuildKeepPlaying(w, global);
 

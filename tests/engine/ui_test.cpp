@@ -49,6 +49,38 @@ TEST(CanvasScaler, BlendsWidthAndHeightScaleInLogSpace) {
     EXPECT_NEAR(scaler.scaleFactor(), 0.5f, 1e-5f);
 }
 
+TEST(CanvasScaler, BeyondTheBoundingShapesTheCanvasKeepsItsHeightOrWidth) {
+    World world;
+    auto& scaler = world.CreateObject("Canvas").AddComponent<CanvasScaler>();
+    scaler.referenceResolution = {1080, 1920};
+    scaler.minAspect = 4.0f / 3;
+    scaler.maxAspect = 21.0f / 9;
+    struct Case {
+        int w, h;
+        float match, canvasWidth, canvasHeight;  // 0: not checked
+    };
+    const Case cases[] = {
+        {1080, 1920, 0, 1080, 1920},  // inside the bounds: as without them
+        {768, 1024, 0, 1080, 1440},   // the wide bound itself
+        {1280, 720, 0, 0, 1440},      // wider: the bound's height
+        {2560, 720, 0, 0, 1440},
+        {900, 2100, 0, 1080, 2520},  // the tall bound itself
+        {360, 1000, 0, 1080, 0},     // taller: the bound's width
+        {360, 1000, 0.6f, 1080 * std::pow(2520 / 1920.f, -0.6f), 0},
+    };
+    for (const Case& c : cases) {
+        scaler.matchWidthOrHeight = c.match;
+        const float f = scaler.ScaleFactorFor(c.w, c.h);
+        ASSERT_GT(f, 0);
+        if (c.canvasWidth > 0) {
+            EXPECT_NEAR(c.w / f, c.canvasWidth, 0.5f) << c.w << "x" << c.h;
+        }
+        if (c.canvasHeight > 0) {
+            EXPECT_NEAR(c.h / f, c.canvasHeight, 0.5f) << c.w << "x" << c.h;
+        }
+    }
+}
+
 class Handler : public Component {};
 
 class UiTest : public ::testing::Test {

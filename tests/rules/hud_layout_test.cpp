@@ -3,6 +3,7 @@
 // for every goal kind of the shipped levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -124,6 +125,53 @@ std::vector<HudCase> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayoutTest, ::testing::ValuesIn(AllCases()), CaseName);
+
+// Beyond the phones' shapes: a desktop window wider than 3:4 or narrower than 9:21. The
+// whole board shows, every cell clear of the panel, and it is not left tiny.
+class OddScreenTest : public ::testing::TestWithParam<HudCase> {};
+
+TEST_P(OddScreenTest, BoardAndPanelBothFit) {
+    const HudCase& c = GetParam();
+    GameWorld game(1, c.screen.width, c.screen.height);
+    ASSERT_TRUE(game.StartLevel(c.level, ShippedLevel(c.level)));
+    game.world.StepSeconds(1.5f);  // the board has slid in and the layout settled
+    const float w = static_cast<float>(c.screen.width), h = static_cast<float>(c.screen.height);
+    const engine::Rect screen{0, 0, w, h};
+    const engine::Rect panel = RectAt(game, "Level/Canvas/TopPanel");
+    ExpectInside(panel, screen, "panel");
+
+    const LevelManager& lm = game.level();
+    const float cell = CellOnScreen(game, 0, 1).y - CellOnScreen(game, 0, 0).y;
+    ASSERT_GT(cell, 0);
+    engine::Rect board{w, h, 0, 0};
+    float right = 0, bottom = 0;
+    for (int r = 0; r < lm.maxRows; ++r)
+        for (int col = 0; col < lm.maxCols; ++col) {
+            const engine::Vec2 p = CellOnScreen(game, col, r);
+            board.x = std::min(board.x, p.x - cell / 2);
+            board.y = std::min(board.y, p.y - cell / 2);
+            right = std::max(right, p.x + cell / 2);
+            bottom = std::max(bottom, p.y + cell / 2);
+        }
+    board.width = right - board.x;
+    board.height = bottom - board.y;
+    ExpectInside(board, screen, "board");
+    const bool apart = Bottom(panel) <= board.y + kSlack || Right(panel) <= board.x + kSlack;
+    EXPECT_TRUE(apart) << "the panel covers the board";
+    // The board takes most of the room it has along one side.
+    EXPECT_TRUE(board.height > 0.7f * (h - panel.height) || board.width > 0.7f * w)
+        << "the board is left small: " << board.width << "x" << board.height;
+}
+
+std::vector<HudCase> OddCases() {
+    const Screen screens[] = {{1280, 720}, {1000, 600}, {1200, 500}, {360, 1000}, {1920, 1080}};
+    std::vector<HudCase> out;
+    for (const Screen& s : screens)
+        for (int level : {1, 8, 13}) out.push_back({s, level});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OddScreenTest, ::testing::ValuesIn(OddCases()), CaseName);
 
 struct LimitCaptionCase {
     const char* limit;
