@@ -97,6 +97,19 @@ class LineParser {
         if (w == "drag") return Expect(1, "drag C,R"), Drag{CellArg(1)};
         if (w == "release") return Expect(0, "release"), Release{};
         if (w == "tap") return Expect(1, "tap C,R"), Tap{CellArg(1)};
+        if (w == "maptap") {
+            Expect(1, "maptap N");
+            auto v = ParseNumber<int>(Arg(1));
+            if (!v || *v < 1) throw Failure{"bad level '" + Arg(1) + "' (a number >= 1)"};
+            return MapTap{*v};
+        }
+        if (w == "mapdrag") return Expect(2, "mapdrag X,Y X,Y"), MapDrag{CellArg(1), CellArg(2)};
+        if (w == "wheel") {
+            Expect(1, "wheel STEPS");
+            auto v = ParseNumber<int>(Arg(1));
+            if (!v) throw Failure{"bad wheel steps '" + Arg(1) + "' (a whole number)"};
+            return Wheel{*v};
+        }
         if (w == "chain") {
             if (tokens_.size() < 2) throw Failure{"usage: chain C,R C,R ..."};
             Chain chain;

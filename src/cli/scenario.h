@@ -55,6 +55,18 @@ struct Chain {
 struct Tap {
     Cell cell;
 };
+/// Taps the map's button of level `number` with the pointer.
+struct MapTap {
+    int number = 1;
+};
+/// Drags the pointer between two screen points (pixels), in steps of one frame.
+struct MapDrag {
+    Cell from, to;
+};
+/// Mouse wheel steps, positive away from the player.
+struct Wheel {
+    int steps = 0;
+};
 struct Settle {};
 struct Wait {
     double seconds;
@@ -99,9 +111,10 @@ struct Until {
     RequireExpr expr;
 };
 
-using Action = std::variant<Seed, Screen, StoreWrite, Start, Level, Pieces, Press, Drag, Release,
-                            Chain, Tap, Settle, Wait, KeyPress, Click, Invoke, ClockChange, Online,
-                            Account, Sync, Pause, Resume, Restart, Dump, Require, Until>;
+using Action =
+    std::variant<Seed, Screen, StoreWrite, Start, Level, Pieces, Press, Drag, Release, Chain, Tap,
+                 MapTap, MapDrag, Wheel, Settle, Wait, KeyPress, Click, Invoke, ClockChange, Online,
+                 Account, Sync, Pause, Resume, Restart, Dump, Require, Until>;
 
 struct Command {
     int line = 0;      // 1-based line of the command word

@@ -60,6 +60,13 @@ void Runner::Execute(const Command& command) {
                        s.Press(c.cell);
                        s.Release();
                    },
+                   [&](const MapTap& c) { s.TapMapLevel(c.number); },
+                   [&](const MapDrag& c) {
+                       s.DragScreen(
+                           {static_cast<float>(c.from.col), static_cast<float>(c.from.row)},
+                           {static_cast<float>(c.to.col), static_cast<float>(c.to.row)});
+                   },
+                   [&](const Wheel& c) { s.ScrollWheel(static_cast<float>(c.steps)); },
                    [&](const Settle&) { s.Settle(); },
                    [&](const Wait& c) { s.Wait(c.seconds); },
                    [&](const KeyPress& c) { s.PressKey(c.key); },

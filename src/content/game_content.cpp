@@ -8,6 +8,7 @@
 
 #include "content/effects.h"
 #include "content/ingredients.h"
+#include "content/map_scene.h"
 #include "content/piece_templates.h"
 #include "content/ui_kit.h"
 #include "engine/particles.h"
@@ -249,7 +250,6 @@ GameObject& BuildGameScene(World& world) {
             .AddComponent<Counter_>();
 
         GameObject& map = w.CreateObject(names::kLevelsMap);
-        (void)map;
 
         GameObject& global = MakeCanvas(w, names::kCanvasGlobal, nullptr, 10);
 
@@ -264,6 +264,7 @@ GameObject& BuildGameScene(World& world) {
         lm.cScaler = levelCanvas.GetComponent<engine::CanvasScaler>();
         BuildPopups(w, global, lm);
         BuildRulesScene(w, lm, levelCanvas, global);
+        BuildMapScene(w, map, camera, w.FindObjectOfType<InitScript>(true)->gameObject());
 
         w.CreateObject("EventsListener").AddComponent<EventsListener>();
         return camera;

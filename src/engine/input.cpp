@@ -4,6 +4,7 @@ namespace engine {
 
 void Input::BeginFrame() {
     pressed_ = released_ = false;
+    scroll_ = 0;
     keysDown_.fill(false);
     keysUp_.fill(false);
     for (const Event& e : queue_) {
@@ -24,6 +25,9 @@ void Input::BeginFrame() {
             case Ev::KeyDown:
                 if (!keys_[Index(e.key)]) keysDown_[Index(e.key)] = true;
                 keys_[Index(e.key)] = true;
+                break;
+            case Ev::Scroll:
+                scroll_ += e.pos.y;
                 break;
             case Ev::KeyUp:
                 if (keys_[Index(e.key)]) keysUp_[Index(e.key)] = true;

@@ -18,6 +18,8 @@ class Input {
     void QueuePointerMove(Vec2 pos) { queue_.push_back({Ev::Move, pos, {}}); }
     void QueuePointerUp(Vec2 pos) { queue_.push_back({Ev::Up, pos, {}}); }
     void QueueKey(Key k, bool down) { queue_.push_back({down ? Ev::KeyDown : Ev::KeyUp, {}, k}); }
+    /// Mouse wheel steps; positive scrolls up (away from the player).
+    void QueueScroll(float steps) { queue_.push_back({Ev::Scroll, {0, steps}, {}}); }
 
     /// Applies the queued events: the start of the frame's input step.
     void BeginFrame();
@@ -26,12 +28,14 @@ class Input {
     bool GetMouseButtonDown() const { return pressed_; }
     bool GetMouseButtonUp() const { return released_; }
     Vec2 mousePosition() const { return pos_; }
+    /// Wheel steps of this frame.
+    float mouseScrollDelta() const { return scroll_; }
     bool GetKey(Key k) const { return keys_[Index(k)]; }
     bool GetKeyDown(Key k) const { return keysDown_[Index(k)]; }
     bool GetKeyUp(Key k) const { return keysUp_[Index(k)]; }
 
   private:
-    enum class Ev { Down, Move, Up, KeyDown, KeyUp };
+    enum class Ev { Down, Move, Up, KeyDown, KeyUp, Scroll };
     struct Event {
         Ev type;
         Vec2 pos;
@@ -42,6 +46,7 @@ class Input {
 
     std::vector<Event> queue_;
     Vec2 pos_{};
+    float scroll_ = 0;
     bool held_ = false, pressed_ = false, released_ = false;
     std::array<bool, kKeys> keys_{}, keysDown_{}, keysUp_{};
 };

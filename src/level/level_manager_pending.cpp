@@ -17,13 +17,4 @@ void LevelManager::SetPreBoosts() {
     SetGameStatus(GameState::Playing);
 }
 
-// Map camera: dragging and the bounded position come with the level map.
-void LevelManager::SetMapScrolling(bool) {}
-
-void LevelManager::MoveCameraX(float x) {
-    engine::Vec3 p = transform().position();
-    p.x = x;
-    transform().SetPosition(p);
-}
-
 }  // namespace bloom

@@ -8,6 +8,7 @@
 #include "level/level_manager.h"
 #include "online/social_controller.h"
 #include "profile/game_log.h"
+#include "profile/levels_map.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -211,9 +212,13 @@ void InitScript::LoadBalances() {
     if (repaired) store.Flush();
 }
 
-void InitScript::OnEnable() {}
+void InitScript::OnEnable() {
+    levelSelectedListener_ = LevelsMap::SubscribeLevelSelected(
+        [this](const LevelReachedEventArgs& e) { OnLevelClicked(e.Number); });
+}
 
 void InitScript::OnDisable() {
+    LevelsMap::UnsubscribeLevelSelected(levelSelectedListener_);
     if (Instance == this) SaveLifeState(true);
 }
 

@@ -20,7 +20,11 @@
 #include "online/http_online_service.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
+#include "profile/game_log.h"
 #include "profile/init_script.h"
+#include "profile/levels_map.h"
+#include "profile/map_camera.h"
+#include "profile/waypoints_mover.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -416,6 +420,78 @@ Json Session::DumpUi() const {
     return Json{{"ui", std::move(list)}};
 }
 
+void Session::TapMapLevel(int number) {
+    RequireStarted("maptap");
+    LevelsMap* map = LevelsMap::_instance;
+    if (map == nullptr || !map->gameObject().activeInHierarchy())
+        throw SessionError("maptap: the map is not shown");
+    MapLevel* button = LevelsMap::GetLevel(number);
+    if (button == nullptr)
+        throw SessionError("maptap: the map has no level " + std::to_string(number));
+    const engine::Camera* camera = engine::Camera::main(*world_);
+    if (camera == nullptr) throw SessionError("the game has no main camera");
+    const engine::Vec2 at = camera->WorldToScreenPoint(button->transform().position());
+    if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(world_->screenWidth()) ||
+        at.y >= static_cast<float>(world_->screenHeight())) {
+        throw SessionError("maptap: level " + std::to_string(number) +
+                           "'s button is off the screen (scroll with mapdrag or wheel)");
+    }
+    world_->input().QueuePointerDown(at);
+    world_->Step();
+    world_->input().QueuePointerUp(at);
+    world_->Step();
+}
+
+void Session::DragScreen(engine::Vec2 from, engine::Vec2 to) {
+    RequireStarted("mapdrag");
+    constexpr int kSteps = 10;
+    world_->input().QueuePointerDown(from);
+    world_->Step();
+    for (int i = 1; i <= kSteps; ++i) {
+        world_->input().QueuePointerMove(from + (to - from) * (static_cast<float>(i) / kSteps));
+        world_->Step();
+    }
+    world_->input().QueuePointerUp(to);
+    world_->Step();
+}
+
+void Session::ScrollWheel(float steps) {
+    RequireStarted("wheel");
+    world_->input().QueueScroll(steps);
+    world_->Step();
+}
+
+Json Session::DumpMap() const {
+    LevelsMap* map = started_ ? LevelsMap::_instance : nullptr;
+    if (map == nullptr) return nullptr;
+    const engine::Camera* camera = engine::Camera::main(*world_);
+    Json levels = Json::array();
+    for (MapLevel* level : LevelsMap::GetMapLevels()) {
+        Json entry{
+            {"number", level->Number}, {"locked", level->IsLocked}, {"stars", level->StarsCount}};
+        if (camera != nullptr) {
+            const engine::Vec2 p = camera->WorldToScreenPoint(level->transform().position());
+            entry["screen"] = Json::array({p.x, p.y});
+        }
+        levels.push_back(std::move(entry));
+    }
+    Json out{{"shown", map->gameObject().activeInHierarchy()},
+             {"maxNumb", LevelsMap::maxNumb},
+             {"marker", map->CharacterLevel ? Json(map->CharacterLevel->Number) : Json(nullptr)},
+             {"walking", map->WaypointsMover && map->WaypointsMover->isRunning()}};
+    if (camera != nullptr) {
+        const engine::Vec3 c = camera->transform().position();
+        out["camera"] = Json::array({c.x, c.y});
+        out["cameraSize"] = camera->orthographicSize;
+    }
+    if (MapCamera* mc = MapCamera::Instance) {
+        out["cameraOnTarget"] = mc->cameraOnTarget;
+        out["foundTarget"] = mc->foundTarget && mc->foundTarget->activeSelf();
+    }
+    out["levels"] = std::move(levels);
+    return out;
+}
+
 Json Session::DumpDevice() const {
     const engine::FakeDevice& scripted = device();
     Json notifications = Json::array();
@@ -540,6 +616,13 @@ void Session::Start() {
     started_ = true;
     // The first frame: every object of the scene wakes and starts.
     world_->Step();
+    // What the main menu's play button does: the map shows, sized for the screen, with the
+    // camera on the marker. A first level entered from here gets the map's camera size.
+    if (LevelManager* lm = FindLevel()) {
+        lm->EnableMap(true);
+        LevelsMap::SetCameraToCharacterOnPlay();
+        world_->Step();
+    }
 }
 
 void Session::EnterLevel(const std::string& file, int number) {
@@ -804,6 +887,12 @@ Json Session::DumpState() const {
             if (child->activeSelf()) popups.push_back(child->name);
     }
     out["popups"] = std::move(popups);
+    if (started_) {
+        out["map"] = DumpMap();
+        Json log = Json::array();
+        for (const std::string& line : GameLog::Recent()) log.push_back(line);
+        out["log"] = std::move(log);
+    }
     return out;
 }
 

@@ -93,6 +93,14 @@ class Session {
     void Drag(scenario::Cell cell);
     void Release();
     void PressKey(engine::Key key);
+    /// Taps the map's button of `number`: press and release on it, one frame each. Throws
+    /// when the map is not shown or the button is not on the screen.
+    void TapMapLevel(int number);
+    /// Drags the pointer from one screen point to another (window pixels) over 10 frames
+    /// and releases it there.
+    void DragScreen(engine::Vec2 from, engine::Vec2 to);
+    /// Turns the mouse wheel by `steps` for one frame.
+    void ScrollWheel(float steps);
     /// Presses the button (or toggle) of the active object at `path`.
     void Click(const std::string& path);
     /// Calls `operation` on the object at `path`, or on the first object in tree order
@@ -133,6 +141,8 @@ class Session {
     Json DumpUi() const;
     Json DumpDevice() const;
     Json DumpOnline() const;
+    /// The map: shown or not, the unlocked level, the marker, the camera, every button.
+    Json DumpMap() const;
 
     /// maxCols and maxRows of the level on the board; throws when no level is loaded.
     std::pair<int, int> BoardSize() const;

@@ -44,8 +44,10 @@ wait 9
 require state == Win
 )";
 
+// The win, then back to the map, whose refresh moves the marker to the level it opened.
 std::string WinLevel(int n) {
-    return "level rules_score.txt " + std::to_string(n) + "\n" + kWinScoreLevel;
+    return "level rules_score.txt " + std::to_string(n) + "\n" + kWinScoreLevel +
+           "until popups == [\"MenuComplete\"]\nclick CanvasGlobal/MenuComplete/Image/Next\n";
 }
 
 class TwoComputers : public testing_support::TempDirTest {

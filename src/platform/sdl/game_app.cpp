@@ -193,6 +193,8 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         if (store.HasKey(keys::kSound)) sound.SetSoundVolume(store.GetInt(keys::kSound));
         if (host.session) {
             host.session->Start();
+        }
+        if (host.session && !options.map) {
             const std::string level =
                 !options.levelFile.empty()
                     ? options.levelFile

@@ -43,6 +43,7 @@ std::string GameUsage() {
            "  --online                  report the network as reachable\n"
            "  --bench-frames N          run N frames, print frame figures and quit\n"
            "  --demo                    draw the renderer's test scene\n"
+           "  --map                     open on the level map instead of a level\n"
            "  --dev                     level makers' keys: W wins, L leaves one move,\n"
            "                            Space reshuffles, Left Ctrl+U gives map stars\n"
            "  --help                    this text\n";
@@ -68,6 +69,8 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--online") {
             o.online = true;
+        } else if (a == "--map") {
+            o.map = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--dev") {

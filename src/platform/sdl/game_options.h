@@ -22,6 +22,7 @@ struct GameOptions {
     bool fullscreen = false;
     int benchFrames = 0;  // 0: play until the window closes
     bool online = false;
+    bool map = false;        // open on the map rather than straight into a level
     bool demo = false;       // the renderer's own test scene instead of the game
     bool developer = false;  // the level makers' keyboard shortcuts
     bool help = false;

@@ -69,6 +69,12 @@ bool PointerInput::Handle(const SDL_Event& e, const ScreenMapping& m, engine::In
             last_ = m.FromNormalized(e.tfinger.x, e.tfinger.y);
             input.QueuePointerUp(last_);
             return true;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            input.QueueScroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                  ? -static_cast<float>(e.wheel.y)
+                                  : static_cast<float>(e.wheel.y));
+            return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) return false;
