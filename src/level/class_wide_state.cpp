@@ -10,8 +10,11 @@
 #include "online/social_controller.h"
 #include "online/user_data.h"
 #include "online/user_updated_data.h"
+#include "profile/game_log.h"
 #include "profile/game_total_levels.h"
 #include "profile/init_script.h"
+#include "profile/levels_map.h"
+#include "profile/map_camera.h"
 #include "rules/animator_helper.h"
 #include "rules/progress_bar_script.h"
 #include "rules/tips_manager.h"
@@ -40,6 +43,9 @@ void ResetClassWideState() {
     InitScript::levelRewards.clear();
     InitScript::levelRewardArrays.clear();
     GameTotalLevels::totalLevelsNum = 1;
+    LevelsMap::ResetClassWide();
+    MapCamera::Instance = nullptr;
+    GameLog::Clear();
 
     TipsManager::THIS = nullptr;
     AnimatorHelper::Instance = nullptr;

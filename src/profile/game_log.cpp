@@ -11,7 +11,7 @@ std::vector<std::string>& Lines() {
 }
 }  // namespace
 
-bool GameLog::echo = true;
+thread_local bool GameLog::echo = true;
 
 void GameLog::Write(const std::string& line) {
     std::vector<std::string>& lines = Lines();

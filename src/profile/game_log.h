@@ -14,7 +14,7 @@ class GameLog {
     static const std::vector<std::string>& Recent();
     static void Clear();
     /// Whether lines also go to std::clog (off in tools that print JSON on stdout).
-    static bool echo;
+    static thread_local bool echo;
     static constexpr std::size_t kKept = 64;
 };
 

@@ -14,10 +14,12 @@ namespace bloom {
 namespace {
 
 using Listeners = std::vector<std::pair<int, LevelsMap::Handler>>;
-Listeners gLevelSelected;
-Listeners gLevelReached;
-int gNextListener = 1;
-std::shared_ptr<IMapProgressManager> gOverride;
+thread_local Listeners gLevelSelected;
+thread_local Listeners gLevelReached;
+thread_local int gNextListener = 1;
+thread_local std::shared_ptr<IMapProgressManager> gOverride;
+thread_local std::unique_ptr<StoreMapProgressManager> gOnStore;
+thread_local engine::Store* gOnStoreOf = nullptr;
 
 void Raise(const Listeners& listeners, int number) {
     const Listeners copy = listeners;  // a listener may unsubscribe while it runs
@@ -44,8 +46,18 @@ void StoreMapProgressManager::ClearLevelProgress(int level) {
     store_.Flush();
 }
 
-LevelsMap* LevelsMap::_instance = nullptr;
-int LevelsMap::maxNumb = 1;
+thread_local LevelsMap* LevelsMap::_instance = nullptr;
+thread_local int LevelsMap::maxNumb = 1;
+
+void LevelsMap::ResetClassWide() {
+    _instance = nullptr;
+    maxNumb = 1;
+    gLevelSelected.clear();
+    gLevelReached.clear();
+    gOverride.reset();
+    gOnStore.reset();
+    gOnStoreOf = nullptr;
+}
 
 int LevelsMap::SubscribeLevelSelected(Handler handler) {
     gLevelSelected.emplace_back(gNextListener, std::move(handler));
@@ -64,14 +76,12 @@ void LevelsMap::UnsubscribeLevelReached(int id) {
 
 IMapProgressManager& LevelsMap::Progress() {
     if (gOverride) return *gOverride;
-    static std::unique_ptr<StoreMapProgressManager> onStore;
-    static engine::Store* storeOf = nullptr;
     engine::Store& store = _instance->world().store();
-    if (!onStore || storeOf != &store) {
-        onStore = std::make_unique<StoreMapProgressManager>(store);
-        storeOf = &store;
+    if (!gOnStore || gOnStoreOf != &store) {
+        gOnStore = std::make_unique<StoreMapProgressManager>(store);
+        gOnStoreOf = &store;
     }
-    return *onStore;
+    return *gOnStore;
 }
 
 void LevelsMap::OverrideMapProgressManager(std::shared_ptr<IMapProgressManager> manager) {

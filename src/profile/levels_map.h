@@ -46,8 +46,8 @@ class LevelsMap : public engine::Component {
   public:
     using Handler = std::function<void(const LevelReachedEventArgs&)>;
 
-    static LevelsMap* _instance;
-    static int maxNumb;
+    static thread_local LevelsMap* _instance;
+    static thread_local int maxNumb;
 
     bool IsGenerated = true;
     int Count = 10;
@@ -83,6 +83,8 @@ class LevelsMap : public engine::Component {
     static bool GetIsConfirmationEnabled();
     static void SetCameraToCharacterOnPlay();
     static void SetStarsType(bloom::StarsType type);
+    /// Back to a new process's map state: no map, no listeners, no progress override.
+    static void ResetClassWide();
 
   protected:
     void Awake() override;

@@ -14,7 +14,7 @@ namespace {
 constexpr float kTargetNear = 13;
 }  // namespace
 
-MapCamera* MapCamera::Instance = nullptr;
+thread_local MapCamera* MapCamera::Instance = nullptr;
 
 MapCamera::MapCamera() {
     Bind("FoundTargetButtonClick", [this] { FoundTargetButtonClick(); });

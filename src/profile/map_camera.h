@@ -17,7 +17,7 @@ class MapCamera : public engine::Component {
   public:
     MapCamera();
 
-    static MapCamera* Instance;
+    static thread_local MapCamera* Instance;
 
     engine::Vec2 _prevPosition{};
     engine::Ref<engine::Camera> Camera;
