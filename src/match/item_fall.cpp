@@ -1,5 +1,7 @@
 // How one piece falls: moving its cell references down, the fall motion into its cell and
 // the diagonal slide into an empty cell below.
+#include <limits>
+
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
@@ -68,6 +70,8 @@ engine::Routine Item::FallingCor(Square& cell, bool animate) {
         if (progress > 0.3f) falling = false;
         if (progress >= 1) break;
     }
+    // Landed: whatever it plays from now on shows whole.
+    if (sprRenderer) sprRenderer->clipTop = std::numeric_limits<float>::infinity();
     if (animate) {
         Trigger("stop");
         sounds::PlayRandom(world(), sounds::kDrop, sounds::kDropCount);

@@ -1,5 +1,7 @@
 // Creating pieces: the refill of empty cells, one piece on a cell, and picking random
 // plain pieces.
+#include <limits>
+
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
@@ -35,6 +37,14 @@ Item* Square::GenItem(bool falling) {
     obj->transform().localScale = {0.9f, 0.9f, 0};
     piece->square = this;
     item = piece;
+    if (piece->sprRenderer) {
+        // A piece falling in comes out from behind the top edge of its cell (the board's
+        // frame), and shows whole once it has landed.
+        const float spacing =
+            lm->squareHeight * (parentObj ? parentObj->transform().lossyScale().y : 1.0f);
+        piece->sprRenderer->clipTop = falling ? transform().position().y + 0.5f * spacing
+                                              : std::numeric_limits<float>::infinity();
+    }
     return piece;
 }
 

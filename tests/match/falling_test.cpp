@@ -2,6 +2,8 @@
 // stray pieces, thriving spread, ingredients on the bottom row, praise, determinism.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "match/item.h"
 #include "support/board_helpers.h"
 
@@ -37,6 +39,39 @@ TEST_F(Falling, PiecesFallThroughHolesOntoTheFirstRealCell) {
     EXPECT_NE(PieceAt(game, 1, 0), nullptr);  // refilled from the top
     EXPECT_EQ(PieceAt(game, 1, 1), nullptr);
     ExpectConsistentBoard();
+}
+
+TEST_F(Falling, NewPiecesComeOutFromBehindTheTopOfTheirCell) {
+    Board({"10 10 10", "10 10 10"}, {"1 2 3", "0 0 0"});
+    DrawChain(game, {{0, 1}, {1, 1}, {2, 1}});
+    ASSERT_TRUE(Settle(game));
+    const Square& top = game.Cell(1, 0);
+    const float cellY = top.transform().position().y;
+    const float spacing = level().squareHeight * top.transform().parent()->lossyScale().y;
+    const Item* fresh = PieceAt(game, 1, 0);  // fell in from above the board and landed
+    ASSERT_TRUE(fresh && fresh->sprRenderer);
+    EXPECT_TRUE(std::isinf(fresh->sprRenderer->clipTop));
+    Square& emptied = game.Cell(0, 0);
+    if (Item* old = emptied.item.get()) {
+        emptied.item = nullptr;
+        game.world.Destroy(&old->gameObject());
+    }
+    const engine::Ref<Item> falling = emptied.GenItem(true);
+    ASSERT_TRUE(falling && falling->sprRenderer);
+    EXPECT_NEAR(falling->sprRenderer->clipTop, cellY + spacing / 2, 1e-4f);
+    EXPECT_GT(falling->transform().position().y, falling->sprRenderer->clipTop);
+    ASSERT_TRUE(Settle(game));
+    ASSERT_TRUE(falling);
+    EXPECT_TRUE(std::isinf(falling->sprRenderer->clipTop));
+    // Pieces laid at rest are never cut.
+    Square& cell = game.Cell(2, 0);
+    if (Item* old = cell.item.get()) {
+        cell.item = nullptr;
+        game.world.Destroy(&old->gameObject());
+    }
+    Item* still = cell.GenItem(false);
+    ASSERT_TRUE(still && still->sprRenderer);
+    EXPECT_TRUE(std::isinf(still->sprRenderer->clipTop));
 }
 
 TEST_F(Falling, RefillFromTheTopStopsUnderARoof) {

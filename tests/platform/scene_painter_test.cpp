@@ -131,6 +131,23 @@ TEST_F(PainterTest, FlipsSwapTextureCoordinates) {
     EXPECT_FLOAT_EQ(V(0, 0).v, 0.5f);
 }
 
+TEST_F(PainterTest, AClipHeightCutsThePictureAndItsTexture) {
+    auto& s = AddSprite("a", {0, 0, 0});  // from y -1 to 1: 20 px, v from 0 to 0.5
+    s.clipTop = 0.5f;
+    EXPECT_EQ(PaintWorld().sprites, 1);
+    EXPECT_FLOAT_EQ(V(0, 0).y, 45);  // world 0.5
+    EXPECT_FLOAT_EQ(V(0, 2).y, 60);  // the bottom stays
+    EXPECT_FLOAT_EQ(V(0, 0).v, 0.125f);
+    EXPECT_FLOAT_EQ(V(0, 2).v, 0.5f);
+    s.clipTop = 3;  // above the picture: whole
+    PaintWorld();
+    EXPECT_FLOAT_EQ(V(0, 0).y, 40);
+    EXPECT_FLOAT_EQ(V(0, 0).v, 0);
+    s.clipTop = -1;  // at its bottom edge: nothing shows
+    EXPECT_EQ(PaintWorld().sprites, 0);
+    EXPECT_TRUE(list.vertices().empty());
+}
+
 TEST_F(PainterTest, DrawsByLayerThenOrderThenTreeOrder) {
     // Colour red channel tags each sprite: expected drawing position.
     struct Case {

@@ -177,8 +177,18 @@ void ScenePainter::PaintSprite(const engine::SpriteRenderer& s, const View& view
     Vec3 centre = t.position();
     float hw = size.x * scale.x * 0.5f, hh = size.y * scale.y * 0.5f;
     float rot = t.rotation();
+    UvRect uv = region->uv;
+    if (s.flipX) std::swap(uv.u0, uv.u1);
+    if (s.flipY) std::swap(uv.v0, uv.v1);
+    float top = hh;
+    if (rot == 0 && hh > 0 && centre.y + hh > s.clipTop) {
+        // Cut at the clip height: the picture's top part and its texture with it.
+        if (centre.y - hh >= s.clipTop) return;
+        top = s.clipTop - centre.y;
+        uv.v0 += (uv.v1 - uv.v0) * (hh - top) / (2 * hh);
+    }
     // Corners in the picture's own order: top-left, top-right, bottom-right, bottom-left.
-    const Vec2 local[4] = {{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}};
+    const Vec2 local[4] = {{-hw, top}, {hw, top}, {hw, -hh}, {-hw, -hh}};
     Vec2 corners[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 w = rot != 0 ? engine::Rotate(local[i], rot) : local[i];
@@ -188,9 +198,6 @@ void ScenePainter::PaintSprite(const engine::SpriteRenderer& s, const View& view
         ++counts.culled;
         return;
     }
-    UvRect uv = region->uv;
-    if (s.flipX) std::swap(uv.u0, uv.u1);
-    if (s.flipY) std::swap(uv.v0, uv.v1);
     out.Quad(region->texture, corners, uv, s.color);
     ++counts.sprites;
 }
