@@ -5,45 +5,10 @@
 #include <ostream>
 
 #include "level/level_manager.h"
+#include "session/chain_search.h"
 #include "session/session.h"
 
 namespace bloom::sdl {
-
-std::optional<std::vector<engine::Vec2>> FindChain(const Json& state) {
-    const auto found = state.find("cells");
-    if (found == state.end() || !found->is_array()) return std::nullopt;
-    const Json& cells = *found;
-    const int rows = static_cast<int>(cells.size());
-    auto colourAt = [&](int col, int row) -> int {
-        if (row < 0 || row >= rows || col < 0 || col >= static_cast<int>(cells[row].size()))
-            return -1;
-        const Json& item = cells[row][col].at("item");
-        if (!item.is_object() || item.at("kind") != "NONE") return -1;
-        return item.value("color", -1);
-    };
-    auto screen = [&](int col, int row) {
-        const Json& s = cells[row][col].at("screen");
-        return engine::Vec2{s.at(0).get<float>(), s.at(1).get<float>()};
-    };
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < static_cast<int>(cells[row].size()); ++col) {
-            const int c = colourAt(col, row);
-            if (c < 0) continue;
-            for (int d1 = 0; d1 < 9; ++d1) {
-                const int c1 = col + d1 % 3 - 1, r1 = row + d1 / 3 - 1;
-                if ((c1 == col && r1 == row) || colourAt(c1, r1) != c) continue;
-                for (int d2 = 0; d2 < 9; ++d2) {
-                    const int c2 = c1 + d2 % 3 - 1, r2 = r1 + d2 / 3 - 1;
-                    if ((c2 == c1 && r2 == r1) || (c2 == col && r2 == row)) continue;
-                    if (colourAt(c2, r2) != c) continue;
-                    return std::vector<engine::Vec2>{screen(col, row), screen(c1, r1),
-                                                     screen(c2, r2)};
-                }
-            }
-        }
-    }
-    return std::nullopt;
-}
 
 void BenchDriver::Drive(Session& session) {
     if (frames_ <= 0) return;
@@ -60,7 +25,7 @@ void BenchDriver::Drive(Session& session) {
         if (++next_ > chain_.size()) chain_.clear();
         return;
     }
-    // Look again a little after the board came to rest (the dump is not free).
+    // Look again a little after the board came to rest.
     LevelManager* lm = LevelManager::THIS;
     if (!lm || lm->gameStatus() != GameState::Playing || lm->dragBlocked) {
         idle_ = 0;
@@ -68,10 +33,11 @@ void BenchDriver::Drive(Session& session) {
     }
     if (++idle_ < 20) return;
     idle_ = 0;
-    if (auto found = FindChain(session.DumpState())) {
-        chain_ = *found;
-        next_ = 0;
-    }
+    const autoplay::Chain found = autoplay::FirstChain(autoplay::ReadBoard(*lm), 3);
+    if (found.empty()) return;
+    chain_.clear();
+    for (const autoplay::Cell cell : found) chain_.push_back(session.CellScreenPoint(cell));
+    next_ = 0;
 }
 
 void BenchDriver::Record(double frameCpu, double stepCpu, double drawCpu, double presentCpu,

@@ -1,25 +1,19 @@
 #pragma once
-// --bench-frames: plays chains by itself (three neighbouring pieces of one colour, found in
-// the state dump) whenever the board is still, and keeps the processor time of every
+// --bench-frames: plays chains by itself (the first chain of three the auto-player's search
+// finds on the board) whenever the board is still, and keeps the processor time of every
 // frame, so the figures cover chains resolving and not just an idle board.
 
 #include <iosfwd>
-#include <optional>
 #include <vector>
 
 #include "engine/math.h"
 #include "platform/sdl/frame_stats.h"
-#include "session/json.h"
 
 namespace bloom {
 class Session;
 }
 
 namespace bloom::sdl {
-
-/// Screen points of the first chain of three plain pieces of one colour in a state dump
-/// (cells[row][col] with item and screen); nothing when the board has none.
-std::optional<std::vector<engine::Vec2>> FindChain(const Json& state);
 
 class BenchDriver {
   public:
