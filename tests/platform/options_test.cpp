@@ -31,6 +31,9 @@ TEST(GameOptions, ReadsEveryOption) {
                                "--fullscreen",
                                "--bench-frames",
                                "300",
+                               "--bench-idle",
+                               "--renderer",
+                               "software",
                                "--online",
                                "--settings",
                                "r.json",
@@ -49,6 +52,8 @@ TEST(GameOptions, ReadsEveryOption) {
     EXPECT_EQ(o.windowHeight, 1280);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.benchFrames, 300);
+    EXPECT_TRUE(o.benchIdle);
+    EXPECT_EQ(o.renderer, "software");
     EXPECT_TRUE(o.online);
     EXPECT_EQ(o.settingsPath, "r.json");
     EXPECT_TRUE(o.developer);
@@ -64,13 +69,14 @@ TEST(GameOptions, DefaultsArePortraitLevelOneOffline) {
     EXPECT_FALSE(r.options.developer);
     EXPECT_FALSE(r.options.seedGiven);
     EXPECT_FALSE(r.options.levelGiven);
+    EXPECT_EQ(r.options.renderer, "auto");
 }
 
 TEST(GameOptions, RejectsWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
         {"--level"},         {"--level", "0"},      {"--level", "3x"},   {"--seed", "-1"},
         {"--window", "540"}, {"--window", "0x960"}, {"--window", "ax9"}, {"--bench-frames", "0"},
-        {"--frobnicate"},    {"--store"},           {"--settings"},
+        {"--frobnicate"},    {"--store"},           {"--settings"},      {"--renderer", "gl"},
     };
     for (const auto& args : bad) {
         auto r = ParseGameOptions(args);

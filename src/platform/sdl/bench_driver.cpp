@@ -11,7 +11,7 @@
 namespace bloom::sdl {
 
 void BenchDriver::Drive(Session& session) {
-    if (frames_ <= 0) return;
+    if (frames_ <= 0 || restOnly_) return;
     engine::Input& input = session.world().input();
     if (next_ < chain_.size() + 1 && !chain_.empty()) {
         if (next_ == 0) {
@@ -50,9 +50,13 @@ void BenchDriver::Record(double frameCpu, double stepCpu, double drawCpu, double
     if (resolving) resolving_.Add(stepCpu);
 }
 
-void BenchDriver::RecordDrawing(int batches, int triangles) {
+void BenchDriver::RecordDrawing(int batches, int triangles, bool drawn, int cachedTriangles) {
     maxBatches_ = std::max(maxBatches_, batches);
     maxTriangles_ = std::max(maxTriangles_, triangles);
+    if (!drawn) return;
+    ++drawnFrames_;
+    triangles_ += triangles;
+    cachedTriangles_ += cachedTriangles;
 }
 
 void BenchDriver::Print(std::ostream& out) const {
@@ -62,6 +66,9 @@ void BenchDriver::Print(std::ostream& out) const {
         return t.str();
     };
     out << "bench: " << all_.count() << " frames, " << chains_ << " chains played\n";
+    out << "bench: " << drawnFrames_ << " frames drawn and presented; "
+        << (triangles_ > 0 ? 100 * cachedTriangles_ / triangles_ : 0)
+        << "% of their triangles from the kept still layers\n";
     out << "bench: cpu per frame (all)   p50 " << ms(all_.Percentile(50)) << " ms, p99 "
         << ms(all_.Percentile(99)) << " ms\n";
     out << "bench: cpu per frame (step+draw) p50 " << ms(step_.Percentile(50)) << " ms, p99 "

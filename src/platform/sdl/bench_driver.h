@@ -17,20 +17,24 @@ namespace bloom::sdl {
 
 class BenchDriver {
   public:
-    explicit BenchDriver(int frames) : frames_(frames) {}
+    /// `idle`: play no chains, so the figures are those of a board at rest.
+    explicit BenchDriver(int frames, bool idle = false) : frames_(frames), restOnly_(idle) {}
 
     /// Queues the next pointer event of a chain, or looks for a new chain.
     void Drive(Session& session);
     /// Processor time of one frame: all of it, the world's step (drawing included), the
     /// drawing alone, and presenting.
     void Record(double frameCpu, double stepCpu, double drawCpu, double presentCpu, bool resolving);
-    void RecordDrawing(int batches, int triangles);
+    void RecordDrawing(int batches, int triangles, bool drawn = true, int cachedTriangles = 0);
     bool done() const { return frames_ > 0 && static_cast<int>(all_.count()) >= frames_; }
     int chainsPlayed() const { return chains_; }
     void Print(std::ostream& out) const;
 
   private:
     int frames_;
+    bool restOnly_ = false;
+    int drawnFrames_ = 0;
+    long long cachedTriangles_ = 0, triangles_ = 0;
     FrameStats all_, step_, draw_, present_, resolving_;
     int maxBatches_ = 0, maxTriangles_ = 0;
     std::vector<engine::Vec2> chain_;

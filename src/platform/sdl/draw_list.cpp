@@ -1,5 +1,6 @@
 #include "platform/sdl/draw_list.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bloom::sdl {
@@ -82,6 +83,60 @@ void DrawList::Fan(int texture, const std::vector<engine::Vec2>& points,
         indices_.push_back(base + i + 1);
     }
     batches_.back().indexCount += static_cast<int>(points.size() - 2) * 3;
+}
+
+namespace {
+
+bool SameVertex(const Vertex& a, const Vertex& b) {
+    return a.x == b.x && a.y == b.y && a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a &&
+           a.u == b.u && a.v == b.v;
+}
+
+bool SameBatch(const Batch& a, const Batch& b) {
+    return a.texture == b.texture && a.clip == b.clip;
+}
+
+}  // namespace
+
+int DrawList::CommonPrefix(const DrawList& other) const {
+    size_t ba = 0, bb = 0;
+    const size_t n = std::min(indices_.size(), other.indices_.size());
+    size_t i = 0;
+    for (; i < n; ++i) {
+        while (ba < batches_.size() &&
+               i >= static_cast<size_t>(batches_[ba].firstIndex + batches_[ba].indexCount))
+            ++ba;
+        while (
+            bb < other.batches_.size() &&
+            i >= static_cast<size_t>(other.batches_[bb].firstIndex + other.batches_[bb].indexCount))
+            ++bb;
+        if (ba >= batches_.size() || bb >= other.batches_.size()) break;
+        if (!SameBatch(batches_[ba], other.batches_[bb])) break;
+        const Vertex& va = vertices_[static_cast<size_t>(indices_[i])];
+        const Vertex& vb = other.vertices_[static_cast<size_t>(other.indices_[i])];
+        if (!SameVertex(va, vb)) break;
+    }
+    return static_cast<int>(i - i % 3);
+}
+
+bool DrawList::LooksLike(const DrawList& other, float tolerance) const {
+    if (indices_ != other.indices_ || vertices_.size() != other.vertices_.size() ||
+        batches_.size() != other.batches_.size())
+        return false;
+    for (size_t k = 0; k < batches_.size(); ++k) {
+        const Batch& a = batches_[k];
+        const Batch& b = other.batches_[k];
+        if (!SameBatch(a, b) || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount)
+            return false;
+    }
+    for (size_t k = 0; k < vertices_.size(); ++k) {
+        const Vertex& a = vertices_[k];
+        const Vertex& b = other.vertices_[k];
+        if (std::fabs(a.x - b.x) >= tolerance || std::fabs(a.y - b.y) >= tolerance) return false;
+        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a || a.u != b.u || a.v != b.v)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace bloom::sdl

@@ -62,6 +62,15 @@ class DrawList {
 
     static Vertex MakeVertex(engine::Vec2 p, engine::Vec2 uv, engine::Color c);
 
+    /// How many leading indices (whole triangles, in drawing order) draw exactly the same
+    /// in both lists: same texture, clip and vertices. What lies before it can be drawn
+    /// once and kept.
+    int CommonPrefix(const DrawList& other) const;
+    /// Whether both lists put the same picture on screen: the same triangles, textures,
+    /// clips, colours and texture coordinates, corners moved by less than `tolerance`
+    /// pixels (a motion too small to see is no reason to draw again).
+    bool LooksLike(const DrawList& other, float tolerance) const;
+
   private:
     /// Starts a batch unless the last one has the same texture and clip.
     void Open(int texture);

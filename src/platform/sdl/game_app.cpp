@@ -145,6 +145,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     wo.width = options.windowWidth;
     wo.height = options.windowHeight;
     wo.fullscreen = options.fullscreen;
+    wo.renderer = options.renderer;
     const bool opened = window.Open(wo, error);
     const double windowReady = WallSeconds();
     if (!opened) {
@@ -235,7 +236,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
 
     PointerInput pointer;
     pointer.SetDeveloperKeys(options.developer);
-    BenchDriver bench(options.benchFrames);
+    BenchDriver bench(options.benchFrames, options.benchIdle);
     const double interval = window.RefreshInterval();
     double last = WallSeconds();
     double firstFrame = -1;
@@ -274,6 +275,11 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
                     if (e.window.event == SDL_WINDOWEVENT_RESTORED) setPaused(false);
+                    // The picture on screen was lost or no longer fits: draw it again.
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                        e.window.event == SDL_WINDOWEVENT_RESTORED)
+                        renderer.Invalidate();
                     break;
                 default:
                     pointer.Handle(e, mapping, world.input());
@@ -290,18 +296,22 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         const double cpuStep = ThreadCpuSeconds();
         world.Step(dt);
         const double cpuDrawn = ThreadCpuSeconds();
-        window.Present();
+        // A frame that looks as the one on screen is neither drawn nor presented.
+        if (drawn.drawn) window.Present();
         const double cpuEnd = ThreadCpuSeconds();
         ++frames;
         if (firstFrame < 0) firstFrame = WallSeconds() - started;
         const bool resolving = LevelManager::THIS && LevelManager::THIS->dragBlocked;
         bench.Record(cpuEnd - cpuStart, cpuDrawn - cpuStep, drawCpu, cpuEnd - cpuDrawn, resolving);
-        bench.RecordDrawing(drawn.batches, drawn.triangles);
+        bench.RecordDrawing(drawn.batches, drawn.triangles, drawn.drawn, drawn.cachedTriangles);
         if (world.quitRequested || bench.done()) quit = true;
 
-        // Without vsync (a virtual display) keep to the display's rate instead of spinning.
+        // Keep to the display's rate (without vsync, or when nothing was presented, nothing
+        // else waits): sleep until the next frame is due or input arrives, whichever is
+        // first. Routines, tweens and the lives countdown run on the world's clock.
         const double spent = WallSeconds() - frameStart;
-        if (spent < interval - 0.001) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+        if (spent < interval - 0.001)
+            SDL_WaitEventTimeout(nullptr, static_cast<int>((interval - spent) * 1000));
     }
 
     int status = 0;

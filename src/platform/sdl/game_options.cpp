@@ -42,6 +42,9 @@ std::string GameUsage() {
            "  --fullscreen              fill the screen\n"
            "  --online                  report the network as reachable\n"
            "  --bench-frames N          run N frames, print frame figures and quit\n"
+           "  --bench-idle              with --bench-frames: leave the board alone\n"
+           "  --renderer NAME           auto (default: the GPU where there is one, else the\n"
+           "                            software renderer), gpu or software\n"
            "  --demo                    draw the renderer's test scene\n"
            "  --map                     open on the level map instead of a level\n"
            "  --dev                     level makers' keys: W wins, L leaves one move,\n"
@@ -73,6 +76,13 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.map = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--bench-idle") {
+            o.benchIdle = true;
+        } else if (a == "--renderer") {
+            if (!value(v)) return r;
+            if (v != "auto" && v != "gpu" && v != "software")
+                r.error = "--renderer: auto, gpu or software, not " + v;
+            o.renderer = v;
         } else if (a == "--dev") {
             o.developer = true;
         } else if (a == "--level") {

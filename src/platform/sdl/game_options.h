@@ -20,7 +20,11 @@ struct GameOptions {
     std::string dumpStatePath;
     int windowWidth = 540, windowHeight = 960;
     bool fullscreen = false;
-    int benchFrames = 0;  // 0: play until the window closes
+    int benchFrames = 0;     // 0: play until the window closes
+    bool benchIdle = false;  // the benchmark leaves the board alone (idle frames)
+    /// "auto": the GPU's renderer where the machine has one, else SDL's software renderer;
+    /// "gpu" or "software" forces one.
+    std::string renderer = "auto";
     bool online = false;
     bool map = false;        // open on the map rather than straight into a level
     bool demo = false;       // the renderer's own test scene instead of the game

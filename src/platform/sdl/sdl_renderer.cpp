@@ -15,9 +15,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string assetsDir)
     : renderer_(renderer), assetsDir_(std::move(assetsDir)) {
     text_ = std::make_unique<TextCache>(renderer_, textures_, assetsDir_ + "/fonts",
                                         "Comfortaa-Bold.ttf");
+    SDL_RendererInfo info{};
+    targets_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+               (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (cache_) SDL_DestroyTexture(cache_);
     text_.reset();
 }
 
@@ -46,36 +50,132 @@ AtlasFigures SdlRenderer::LoadSprites(std::future<AtlasSheets> decoding,
     return atlas_.Upload(renderer_, textures_, std::move(sheets), resources.sprites());
 }
 
+namespace {
+
+// Motion below a quarter of a pixel is not worth a frame (the pieces' breathing moves them
+// by a tenth of one per frame: they are drawn again once it shows).
+constexpr float kUnseenMotion = 0.25f;
+// The still layers are kept once they cover this many triangles.
+constexpr int kMinKeptIndices = 3 * 64;
+
+Uint8 Byte(float c) {
+    return static_cast<Uint8>(engine::Clamp01(c) * 255 + 0.5f);
+}
+
+bool SameColor(engine::Color a, engine::Color b) {
+    return Byte(a.r) == Byte(b.r) && Byte(a.g) == Byte(b.g) && Byte(a.b) == Byte(b.b);
+}
+
+}  // namespace
+
+void SdlRenderer::Invalidate() {
+    shownValid_ = false;
+    cachedCount_ = 0;
+}
+
 FrameFigures SdlRenderer::Draw(engine::World& world) {
     FrameFigures f;
     const engine::Camera* camera = engine::Camera::main(world);
-    engine::Color bg = camera ? camera->backgroundColor : engine::Color::Black();
-    auto byte = [](float c) { return static_cast<Uint8>(engine::Clamp01(c) * 255 + 0.5f); };
-    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
+    const engine::Color bg = camera ? camera->backgroundColor : engine::Color::Black();
 
     list_.Clear();
     f.world = painter_.PaintWorld(world, camera, *this, list_);
     f.ui = painter_.PaintUi(world, camera, *this, list_);
     f.batches = static_cast<int>(list_.batches().size());
     f.triangles = list_.triangleCount();
-    Submit();
+    const uint64_t textures = textures_.generation();
+
+    if (shownValid_ && shown_.textures == textures && SameColor(shown_.background, bg) &&
+        list_.LooksLike(shown_.list, kUnseenMotion)) {
+        f.drawn = false;
+    } else {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+        if (width != cacheWidth_ || height != cacheHeight_) cachedCount_ = 0;
+        // The kept picture serves while what it holds is still at the bottom of the frame.
+        bool keep = cachedCount_ > 0 && cached_.textures == textures &&
+                    SameColor(cached_.background, bg) &&
+                    list_.CommonPrefix(cached_.list) >= cachedCount_;
+        if (targets_ && previous_.textures == textures && SameColor(previous_.background, bg)) {
+            // What did not change since the last frame is likely to stay: keep it (again,
+            // when much more has come to rest than the kept picture holds).
+            const int still = list_.CommonPrefix(previous_.list);
+            if (still >= kMinKeptIndices && (!keep || still > 2 * cachedCount_))
+                keep = Bake(still, bg) || keep;
+        }
+        SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        if (keep) {
+            SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+            f.cachedTriangles = cachedCount_ / 3;
+            Submit(cachedCount_);
+        } else {
+            cachedCount_ = 0;
+            SDL_RenderClear(renderer_);
+            Submit(0);
+        }
+        shown_.list = list_;
+        shown_.background = bg;
+        shown_.textures = textures;
+        shownValid_ = true;
+    }
+    std::swap(previous_.list, list_);
+    previous_.background = bg;
+    previous_.textures = textures;
     text_->EndFrame();
     return f;
 }
 
-void SdlRenderer::Submit() {
+bool SdlRenderer::Bake(int count, engine::Color background) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    if (!cache_ || width != cacheWidth_ || height != cacheHeight_) {
+        if (cache_) SDL_DestroyTexture(cache_);
+        cache_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   width, height);
+        cacheWidth_ = width;
+        cacheHeight_ = height;
+        if (!cache_) {
+            targets_ = false;  // this renderer cannot keep pictures after all
+            cachedCount_ = 0;
+            return false;
+        }
+        SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);  // opaque: copied as it is
+    }
+    if (SDL_SetRenderTarget(renderer_, cache_) != 0) {
+        cachedCount_ = 0;
+        return false;
+    }
+    SDL_SetRenderDrawColor(renderer_, Byte(background.r), Byte(background.g), Byte(background.b),
+                           255);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    cached_.list = list_;
+    cached_.background = background;
+    cached_.textures = textures_.generation();
+    cachedCount_ = count;
+    SubmitRange(0, count);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return true;
+}
+
+void SdlRenderer::Submit(int from) {
+    SubmitRange(from, static_cast<int>(list_.indices().size()));
+}
+
+void SdlRenderer::SubmitRange(int from, int to) {
     const std::vector<Vertex>& v = list_.vertices();
     const std::vector<int>& idx = list_.indices();
-    if (v.empty()) return;
+    if (v.empty() || from >= to) return;
     const float* xy = &v[0].x;
     const SDL_Color* color = reinterpret_cast<const SDL_Color*>(&v[0].r);
     const float* uv = &v[0].u;
     constexpr int stride = sizeof(Vertex);
     std::optional<ClipRect> clip;
     for (const Batch& b : list_.batches()) {
-        if (b.indexCount == 0) continue;
+        const int first = std::max(b.firstIndex, from);
+        const int last = std::min(b.firstIndex + b.indexCount, to);
+        if (last <= first) continue;
         if (b.clip != clip) {
             clip = b.clip;
             if (clip) {
@@ -86,8 +186,8 @@ void SdlRenderer::Submit() {
             }
         }
         SDL_RenderGeometryRaw(renderer_, textures_.Get(b.texture), xy, stride, color, stride, uv,
-                              stride, static_cast<int>(v.size()), idx.data() + b.firstIndex,
-                              b.indexCount, sizeof(int));
+                              stride, static_cast<int>(v.size()), idx.data() + first, last - first,
+                              sizeof(int));
     }
     if (clip) SDL_RenderSetClipRect(renderer_, nullptr);
 }

@@ -14,12 +14,18 @@
 #include "platform/sdl/texture_table.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace bloom::sdl {
 
 struct FrameFigures {
     PaintCounts world, ui;
     int batches = 0, triangles = 0;
+    /// Whether anything was drawn: a frame that looks as the one on screen is not, and
+    /// then there is nothing to present.
+    bool drawn = true;
+    /// Triangles that came from the kept picture of the still layers instead.
+    int cachedTriangles = 0;
 };
 
 class SdlRenderer : public PaintSource {
@@ -34,15 +40,31 @@ class SdlRenderer : public PaintSource {
     /// Waits for the pictures and uploads them; call once the content has registered its
     /// sprites.
     AtlasFigures LoadSprites(std::future<AtlasSheets> decoding, const engine::Resources& resources);
-    /// Clears and draws the frame (presenting is the window's job).
+    /// Paints the frame and, unless it looks as the one on screen, draws it (presenting is
+    /// the window's job, and only needed when `drawn`). The still layers at the bottom
+    /// (backdrop, board cells, outline: whatever has not changed since the last frame) are
+    /// drawn once into a picture of their own and copied, without blending, while they
+    /// stay as they are.
     FrameFigures Draw(engine::World& world);
+    /// The window's picture was lost or resized: the next frame is drawn in full.
+    void Invalidate();
 
     const SpriteRegion* Sprite(const std::string& name) override { return atlas_.Find(name); }
     SpriteRegion Blank() override { return atlas_.blank(); }
     const TextImage* Text(const TextRequest& request) override { return text_->Get(request); }
 
   private:
-    void Submit();
+    /// Draws the triangles of `list_` from index position `from` on.
+    void Submit(int from);
+    void SubmitRange(int from, int to);
+    /// Draws the first `count` indices of `list_` into the kept picture.
+    bool Bake(int count, engine::Color background);
+
+    struct Kept {
+        DrawList list;
+        engine::Color background;
+        uint64_t textures = 0;  // the texture table's generation when it was made
+    };
 
     SDL_Renderer* renderer_;
     std::string assetsDir_;
@@ -51,6 +73,14 @@ class SdlRenderer : public PaintSource {
     std::unique_ptr<TextCache> text_;
     ScenePainter painter_;
     DrawList list_;
+    Kept shown_;  // on screen now
+    bool shownValid_ = false;
+    Kept previous_;  // painted last frame (drawn or not)
+    Kept cached_;    // in `cache_`: its first `cachedCount_` indices
+    int cachedCount_ = 0;
+    SDL_Texture* cache_ = nullptr;
+    int cacheWidth_ = 0, cacheHeight_ = 0;
+    bool targets_ = false;  // the renderer can draw into textures
 };
 
 }  // namespace bloom::sdl

@@ -2,7 +2,23 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace bloom::sdl {
+
+bool MachineHasGpu() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
 
 SdlWindow::~SdlWindow() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -21,9 +37,18 @@ bool SdlWindow::Open(const WindowOptions& o, std::string& error) {
     SDL_SetWindowMinimumSize(window_, 180, 240);
     // Smooth scaling of the sprites; set before any texture is made.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    const bool gpu = o.renderer == "gpu" || (o.renderer == "auto" && MachineHasGpu());
+    if (gpu) {
+        Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    }
+    if (!renderer_) {
+        // SDL would otherwise open a trial GL context to choose how to show the software
+        // picture, which loads the GL driver (tens of megabytes and its threads) for
+        // nothing: the window's own shared-memory picture serves.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         error = std::string("cannot create a renderer: ") + SDL_GetError();
         return false;

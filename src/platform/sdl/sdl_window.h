@@ -16,7 +16,14 @@ struct WindowOptions {
     int width = 540, height = 960;
     bool fullscreen = false;
     bool vsync = true;
+    /// "gpu", "software" or "auto" (the GPU where the machine has one, else software).
+    std::string renderer = "auto";
 };
+
+/// Whether the machine has a graphics processor to draw with (on Linux: a device under
+/// /dev/dri); without one a GL renderer is a software rasteriser that costs more memory
+/// and processor time than SDL's own software renderer.
+bool MachineHasGpu();
 
 class SdlWindow {
   public:

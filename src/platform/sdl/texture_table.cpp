@@ -10,6 +10,7 @@ TextureTable::~TextureTable() {
 }
 
 int TextureTable::Add(SDL_Texture* texture) {
+    ++generation_;
     if (!free_.empty()) {
         int id = free_.back();
         free_.pop_back();
@@ -22,6 +23,7 @@ int TextureTable::Add(SDL_Texture* texture) {
 
 void TextureTable::Remove(int id) {
     if (!Get(id)) return;
+    ++generation_;
     SDL_DestroyTexture(slots_[id]);
     slots_[id] = nullptr;
     free_.push_back(id);

@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's textures by small integer id, so draw lists can name them without SDL.
 
+#include <cstdint>
 #include <vector>
 
 struct SDL_Texture;
@@ -22,10 +23,13 @@ class TextureTable {
         return id >= 0 && id < static_cast<int>(slots_.size()) ? slots_[id] : nullptr;
     }
     int liveCount() const { return static_cast<int>(slots_.size() - free_.size()); }
+    /// Changes whenever a texture is added or removed (an id may then name another one).
+    uint64_t generation() const { return generation_; }
 
   private:
     std::vector<SDL_Texture*> slots_;
     std::vector<int> free_;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace bloom::sdl

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The windowed game's figures on a virtual display: processor time of the whole process
+# per frame (the GL driver's threads included) and peak resident memory, while chains are
+# played and while the board is left alone, for each renderer.
+#
+#   scripts/window_figures.sh BUILD_DIR [FRAMES] [RENDERER...]
+#
+# FRAMES defaults to 600; RENDERER to "software gpu". Prints one line per run:
+#   RENDERER MODE: F frames (D drawn), process cpu X ms/frame, peak rss M MB, first frame T
+# Needs: xvfb, GNU time (/usr/bin/time).
+set -euo pipefail
+
+build=${1:-}
+[ -n "$build" ] || { echo "usage: $0 BUILD_DIR [FRAMES] [RENDERER...]" >&2; exit 2; }
+frames=${2:-600}
+shift $(( $# >= 2 ? 2 : 1 ))
+renderers=("$@")
+[ ${#renderers[@]} -gt 0 ] || renderers=(software gpu)
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/virtual_display.sh
+. "$root/scripts/lib/virtual_display.sh"
+game="$build/bin/bloomchain"
+[ -x "$game" ] || { echo "$game is not built" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+start_virtual_display "$work" 540x960x24 || { echo "Xvfb did not start" >&2; exit 1; }
+
+for renderer in "${renderers[@]}"; do
+    for mode in playing idle; do
+        extra=()
+        [ "$mode" = idle ] && extra=(--bench-idle)
+        rm -f "$work/profile.db"*
+        /usr/bin/time -f "%U %S %M" -o "$work/time" "$game" --store "$work/profile.db" \
+            --seed 7 --window 540x960 --renderer "$renderer" --bench-frames "$frames" \
+            "${extra[@]}" >"$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }
+        read -r user sys rss <"$work/time"
+        drawn=$(sed -n 's/^bench: \([0-9]*\) frames drawn.*/\1/p' "$work/out")
+        first=$(sed -n 's/^bench: first frame drawn \([0-9.]* ms\).*/\1/p' "$work/out")
+        name=$(sed -n 's/^bench: renderer \([^,]*\),.*/\1/p' "$work/out")
+        awk -v r="$renderer ($name)" -v m="$mode" -v f="$frames" -v d="${drawn:-?}" \
+            -v u="$user" -v s="$sys" -v k="$rss" -v t="$first" 'BEGIN {
+            printf "%s %s: %d frames (%s drawn), process cpu %.2f ms/frame, peak rss %.1f MB, first frame %s\n",
+                r, m, f, d, (u + s) * 1000 / f, k / 1024, t }'
+    done
+done
