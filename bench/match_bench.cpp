@@ -31,6 +31,8 @@ class Board {
         bloom::InstallContent(world);
         lm = bloom::BuildGameScene(world).GetComponent<LevelManager>();
         lm->ProcessGameDataFromString(Level9x9());
+        // In a level the map is put away, as entering a level does.
+        if (lm->LevelsMap) lm->LevelsMap->SetActive(false);
         lm->GameField->SetActive(true);
         lm->GenerateLevel();
         if (auto* slide = lm->GameField->GetComponent<engine::Animator>()) {
