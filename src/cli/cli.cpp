@@ -22,7 +22,8 @@ const std::vector<Command>& Commands() {
          "play a scripted session headless and print the dumps it asks for", Run},
         {"autoplay", "autoplay [--plays N] [--seed S] [--policy NAME] [--json] FILE...",
          "play levels many times with a policy and report how hard each one is", Autoplay},
-        {"report", "report [--plays N] [--seed S] [--svg FILE] [--pacing FILE] [--check] FILE...",
+        {"report",
+         "report [--plays N] [--seed S] [--jobs J] [--svg FILE] [--pacing FILE] [--check] FILE...",
          "the difficulty curve of a level set: a table, an SVG chart, the pacing targets", Report},
     };
     return commands;

@@ -27,7 +27,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err);
 /// `autoplay [--plays N] [--seed S] [--policy NAME] [--level N] [--fps F] [--json] FILE...`
 int Autoplay(const Args& args, std::ostream& out, std::ostream& err);
 
-/// `report [--plays N] [--seed S] [--svg FILE] [--pacing FILE] [--check] FILE...`
+/// `report [--plays N] [--seed S] [--jobs J] [--svg FILE] [--pacing FILE] [--check] FILE...`
 int Report(const Args& args, std::ostream& out, std::ostream& err);
 
 /// Parses the whole of `text` as a decimal number.

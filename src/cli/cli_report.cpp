@@ -1,10 +1,12 @@
 // `bloomchain-cli report`: the difficulty curve of a level set, as a table and an SVG
 // chart, with the set's pacing targets checked.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <thread>
 
 #include "cli/autoplay.h"
 #include "cli/cli.h"
@@ -17,8 +19,8 @@ namespace {
 constexpr int kDefaultReportPlays = 40;
 
 constexpr std::string_view kReportUsage =
-    "usage: bloomchain-cli report [--plays N] [--seed S] [--svg FILE] [--pacing FILE]\n"
-    "                             [--check] FILE...\n"
+    "usage: bloomchain-cli report [--plays N] [--seed S] [--jobs J] [--svg FILE]\n"
+    "                             [--pacing FILE] [--check] FILE...\n"
     "\n"
     "Plays every level N times with the lookahead policy (a good player) and N times\n"
     "with the random one (a careless one), as autoplay does, and prints the set's\n"
@@ -37,6 +39,8 @@ constexpr std::string_view kReportUsage =
     "\n"
     "  --plays N      plays per level and policy (default 40)\n"
     "  --seed S       seed of play 0 (default 1); play k uses S + k\n"
+    "  --jobs J       plays at once, each on a thread of its own (default: the number\n"
+    "                 of processor cores); the figures are the same whatever J is\n"
     "  --svg FILE     also write the curve as an SVG chart: win rates as lines, mean\n"
     "                 stars as bars, breathers and walls shaded\n"
     "  --pacing FILE  the pacing marks (default: pacing.list beside the first level\n"
@@ -177,13 +181,14 @@ std::optional<levelset::Pacing> ReadPacing(const std::string& path, std::ostream
 int Report(const Args& args, std::ostream& out, std::ostream& err) {
     int plays = kDefaultReportPlays;
     uint64_t seed = 1;
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     bool check = false;
     std::string svgPath, pacingPath;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue =
-            arg == "--plays" || arg == "--seed" || arg == "--svg" || arg == "--pacing";
+        const bool takesValue = arg == "--plays" || arg == "--seed" || arg == "--svg" ||
+                                arg == "--pacing" || arg == "--jobs";
         if (arg == "--help" || arg == "-h") {
             out << kReportUsage;
             return 0;
@@ -198,6 +203,9 @@ int Report(const Args& args, std::ostream& out, std::ostream& err) {
             if (arg == "--seed" && !ParseNumber(value, seed))
                 return UsageError(err,
                                   "--seed takes a whole number of 0 or more, not '" + value + "'");
+            if (arg == "--jobs" && (!ParseNumber(value, jobs) || jobs < 1))
+                return UsageError(err,
+                                  "--jobs takes a whole number of 1 or more, not '" + value + "'");
             if (arg == "--svg") svgPath = value;
             if (arg == "--pacing") pacingPath = value;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -243,9 +251,9 @@ int Report(const Args& args, std::ostream& out, std::ostream& err) {
         options.levelNumber = row.level;
         try {
             options.policy = autoplay::Policy::Lookahead;
-            row.best = autoplay::PlayMany(file, plays, options);
+            row.best = autoplay::PlayMany(file, plays, options, jobs);
             options.policy = autoplay::Policy::Random;
-            row.random = autoplay::PlayMany(file, plays, options);
+            row.random = autoplay::PlayMany(file, plays, options, jobs);
         } catch (const std::exception& e) {
             err << FormatLoadError(LoadError{file, 0, e.what()}) << "\n";
             anyFailed = true;

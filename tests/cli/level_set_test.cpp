@@ -100,7 +100,7 @@ TEST_F(ReportCli, TableChartAndTargets) {
     const std::string never = Level("2.txt", "90000/95000/100000");
     Write("pacing.list", "wall 2\n");
     const std::string svg = (dir_ / "curve.svg").string();
-    ASSERT_EQ(Cli({"--plays", "2", "--svg", svg, easy, never}), 0) << err_.str();
+    ASSERT_EQ(Cli({"--plays", "2", "--jobs", "1", "--svg", svg, easy, never}), 0) << err_.str();
     std::istringstream table(out_.str());
     std::vector<std::string> lines;
     for (std::string line; std::getline(table, line);) lines.push_back(line);
@@ -136,8 +136,9 @@ TEST_F(ReportCli, ErrorsAndUsage) {
     EXPECT_EQ(Cli({"--plays", "1", (dir_ / "missing.txt").string(), easy}), 1);
     EXPECT_NE(err_.str().find("missing.txt:0: error: no such file"), std::string::npos);
     EXPECT_NE(out_.str().find("1     SCORE"), std::string::npos) << "the rest is still played";
-    for (const cli::Args& args : {cli::Args{}, cli::Args{"--plays", "0", easy}, cli::Args{"--svg"},
-                                  cli::Args{"--x", easy}}) {
+    for (const cli::Args& args :
+         {cli::Args{}, cli::Args{"--plays", "0", easy}, cli::Args{"--jobs", "0", easy},
+          cli::Args{"--svg"}, cli::Args{"--x", easy}}) {
         EXPECT_EQ(Cli(args), 2);
         EXPECT_NE(err_.str().find("usage: bloomchain-cli report"), std::string::npos);
     }
