@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/game_content.h"
+#include "content/reward_screens.h"
 #include "content/ui_kit.h"
 #include "profile/game_total_levels.h"
 #include "profile/levels_map.h"
@@ -168,6 +169,8 @@ void BuildMapScreen(World& w, GameObject& map, GameObject& camera, GameObject& p
     foundButton.onClickTarget = &camera;
     mapCamera.foundTarget = &found;
     found.SetActive(false);
+    if (GameObject* global = w.FindIncludingInactive("CanvasGlobal"))
+        BuildRewardScreens(w, *global, canvas, profile);
 }
 
 }  // namespace

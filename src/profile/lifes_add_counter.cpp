@@ -82,6 +82,9 @@ bool LIFESAddCounter::CheckPassedTime() {
         InitScript::DateOfExit = now.ToIso();
         passed = 0;
     }
+    // The time away is counted now: a display that wakes again (the map refreshed) must
+    // not credit it a second time.
+    InitScript::DateOfExit = now.ToIso();
     const int missing = profile->CapOfLife - InitScript::Lifes;
     if (passed > static_cast<double>(TotalTimeForRestLife) * missing) {
         profile->RestoreLifes();

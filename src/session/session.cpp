@@ -877,9 +877,20 @@ Json Session::DumpState() const {
         out["pieceKinds"] = PieceKinds(*lm);
     }
     if (started_) {
-        out["profile"] = Json{{"Lifes", InitScript::Lifes},
-                              {"Gems", InitScript::Gems},
-                              {"Tickets", InitScript::Tickets}};
+        Json profile{{"Lifes", InitScript::Lifes},
+                     {"Gems", InitScript::Gems},
+                     {"Tickets", InitScript::Tickets},
+                     {"RestLifeTimer", InitScript::RestLifeTimer},
+                     {"levelRewards", InitScript::levelRewards}};
+        // What the map's labels show: the lives countdown and the offer countdown.
+        auto label = [&](const char* path) -> Json {
+            const engine::GameObject* g = world_->FindIncludingInactive(path);
+            const auto* text = g != nullptr ? g->GetComponent<engine::Text>() : nullptr;
+            return text != nullptr ? Json(text->text) : Json(nullptr);
+        };
+        profile["lifeTimer"] = label("LevelsMap/Canvas/TopBar/Lives/LifesTimer");
+        profile["offer"] = label("LevelsMap/Canvas/OfferTimer");
+        out["profile"] = std::move(profile);
     }
     Json popups = Json::array();
     if (const engine::GameObject* canvas = world_->Find(names::kCanvasGlobal)) {

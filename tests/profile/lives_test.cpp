@@ -72,6 +72,15 @@ TEST(Lives, TimeAwayIsCredited) {
     }
 }
 
+TEST(Lives, TimeAwayIsCreditedOnceWhenTheDisplayWakesAgain) {
+    LivesWorld w(2, 0, 2000);
+    ASSERT_EQ(InitScript::Lifes, 3);
+    w.counter->gameObject().SetActive(false);
+    w.counter->gameObject().SetActive(true);
+    w.world.Step();
+    EXPECT_EQ(InitScript::Lifes, 3);
+}
+
 TEST(Lives, AnUnreadableExitDateCountsAsNow) {
     GameLog::Clear();
     engine::World world;
