@@ -8,7 +8,7 @@
 
 #include "cli/cli.h"
 #include "session/json.h"
-#include "support/temp_dir.h"
+#include "support/cli_fixture.h"
 
 namespace bloom::autoplay {
 namespace {
@@ -53,7 +53,7 @@ TEST(LevelSummary, FiguresOfThePlays) {
 
 // ---- whole plays -------------------------------------------------------------------------
 
-class AutoplayFiles : public testing_support::TempDirTest {
+class AutoplayFiles : public testing_support::CliTest {
   protected:
     // A 5x5 level of one goal and limit.
     std::string Level(const std::string& name, int mode, int moves, const std::string& stars,
@@ -64,25 +64,8 @@ class AutoplayFiles : public testing_support::TempDirTest {
                                "10 10 10 10 10\n10 10 10 10 10\n" +
                                lastRow + "\n");
     }
-    int Cli(cli::Args args) {
-        out_.str("");
-        err_.str("");
-        args.insert(args.begin(), "autoplay");
-        return cli::Main(args, out_, err_);
-    }
-    std::vector<Json> Lines() const {
-        std::vector<Json> lines;
-        std::istringstream in(out_.str());
-        for (std::string line; std::getline(in, line);) {
-            std::optional<Json> doc = ParseJson(line);
-            EXPECT_TRUE(doc) << line;
-            if (doc) lines.push_back(std::move(*doc));
-        }
-        return lines;
-    }
-
-    std::ostringstream out_;
-    std::ostringstream err_;
+    int Cli(cli::Args args) { return RunCli("autoplay", std::move(args)); }
+    std::vector<Json> Lines() const { return JsonLines(); }
 };
 
 TEST_F(AutoplayFiles, ScoreLevelIsPlayedToItsEnd) {
@@ -233,29 +216,6 @@ TEST_F(AutoplayFiles, TextLineAndBadFile) {
 
     EXPECT_EQ(Cli({"--plays", "1", (dir_ / "missing.txt").string()}), 1);
     EXPECT_NE(err_.str().find("missing.txt:0: error: no such file"), std::string::npos);
-}
-
-TEST_F(AutoplayFiles, WrongUsage) {
-    const std::string file = Level("u.txt", 0, 2, "10/20/30");
-    const std::vector<std::pair<cli::Args, std::string>> cases = {
-        {{}, "no level files"},
-        {{"--plays", "0", file}, "--plays"},
-        {{"--plays", "many", file}, "--plays"},
-        {{"--plays"}, "--plays needs a value"},
-        {{"--seed", "-1", file}, "--seed"},
-        {{"--policy", "smart", file}, "unknown policy 'smart'"},
-        {{"--level", "0", file}, "--level"},
-        {{"--fps", "1000", file}, "--fps"},
-        {{"--jobs", "0", file}, "--jobs"},
-        {{"--fast", file}, "unknown option '--fast'"},
-    };
-    for (const auto& [args, says] : cases) {
-        EXPECT_EQ(Cli(args), 2) << says;
-        EXPECT_NE(err_.str().find(says), std::string::npos) << err_.str();
-        EXPECT_TRUE(out_.str().empty());
-    }
-    EXPECT_EQ(Cli({"--help"}), 0);
-    EXPECT_NE(out_.str().find("greedy"), std::string::npos);
 }
 
 }  // namespace

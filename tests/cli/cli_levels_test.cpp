@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/cli_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,30 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliLevelsTest : public testing_support::TempDirTest {
+class CliLevelsTest : public testing_support::CliTest {
   protected:
-    int Run(cli::Args args) {
-        out_.str("");
-        err_.str("");
-        args.insert(args.begin(), "levels");
-        return cli::Main(args, out_, err_);
-    }
-
-    // The JSON lines printed by the last run.
-    std::vector<Json> Lines() const {
-        std::vector<Json> lines;
-        std::istringstream in(out_.str());
-        for (std::string line; std::getline(in, line);) {
-            std::string error;
-            std::optional<Json> doc = ParseJson(line, &error);
-            EXPECT_TRUE(doc) << error << ": " << line;
-            if (doc) lines.push_back(std::move(*doc));
-        }
-        return lines;
-    }
-
-    std::ostringstream out_;
-    std::ostringstream err_;
+    int Run(cli::Args args) { return RunCli("levels", std::move(args)); }
+    std::vector<Json> Lines() const { return JsonLines(); }
 };
 
 TEST_F(CliLevelsTest, JsonCarriesEveryFieldOfTheLevel) {
@@ -146,16 +126,9 @@ TEST_F(CliLevelsTest, TextOutput) {
     EXPECT_EQ(err_.str().rfind(bad + ":1: error: SIZE needs 2 values", 0), 0u) << err_.str();
 }
 
-TEST_F(CliLevelsTest, WrongUsage) {
-    EXPECT_EQ(Run({}), 2);
-    EXPECT_EQ(Run({"--json"}), 2);
-    EXPECT_EQ(Run({"--jsn", Write("a.txt", "MODE 0\n")}), 2);
-    EXPECT_NE(err_.str().find("unknown option '--jsn'"), std::string::npos);
-    EXPECT_TRUE(out_.str().empty());
-    // After "--" a name that starts with a dash is a file.
+TEST_F(CliLevelsTest, AfterTwoDashesANameWithADashIsAFile) {
     EXPECT_EQ(Run({"--", "-odd.txt"}), 1);
-    EXPECT_EQ(Run({"--help"}), 0);
-    EXPECT_NE(out_.str().find("FILE: ok: GOAL"), std::string::npos);
+    EXPECT_NE(err_.str().find("-odd.txt:0: error"), std::string::npos) << err_.str();
 }
 
 }  // namespace

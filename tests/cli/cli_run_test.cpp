@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/cli_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,24 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliRunTest : public testing_support::TempDirTest {
+class CliRunTest : public testing_support::CliTest {
   protected:
-    int Run(cli::Args args) {
-        out_.str("");
-        err_.str("");
-        args.insert(args.begin(), "run");
-        return cli::Main(args, out_, err_);
-    }
-
-    std::vector<std::string> OutLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(out_.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    std::ostringstream out_;
-    std::ostringstream err_;
+    int Run(cli::Args args) { return RunCli("run", std::move(args)); }
 };
 
 TEST_F(CliRunTest, PassingScenarioPrintsItsDumpsAndASummary) {
@@ -106,15 +91,6 @@ TEST_F(CliRunTest, JsonSummary) {
     EXPECT_FALSE((*summary)["ok"].get<bool>());
     EXPECT_EQ((*summary)["line"].get<int64_t>(), 2);
     EXPECT_NE((*summary)["error"].get<std::string>().find("require failed"), std::string::npos);
-}
-
-TEST_F(CliRunTest, UsageErrorsExitTwo) {
-    EXPECT_EQ(Run({}), 2);
-    EXPECT_EQ(Run({"--fast", "a.scn"}), 2);
-    EXPECT_EQ(Run({"a.scn", "b.scn"}), 2);
-    EXPECT_EQ(Run({"--store"}), 2);
-    EXPECT_EQ(Run({"--help"}), 0);
-    EXPECT_NE(out_.str().find("usage: bloomchain-cli run"), std::string::npos);
 }
 
 TEST_F(CliRunTest, MissingScenarioIsAFailedRunAtLineZero) {

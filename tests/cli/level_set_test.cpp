@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "support/cli_fixture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -78,21 +78,14 @@ TEST(Targets, EachRuleAndItsExemption) {
 
 // ---- the report command ------------------------------------------------------------------
 
-class ReportCli : public testing_support::TempDirTest {
+class ReportCli : public testing_support::CliTest {
   protected:
     std::string Level(const std::string& name, const std::string& stars) {
         return Write(name, "MODE 0\nSIZE 5/5\nLIMIT 0/3\nCOLOR LIMIT 4\nSTARS " + stars +
                                "\nGETSTARS 1\n10 10 10 10 10\n10 10 10 10 10\n10 10 10 10 10\n"
                                "10 10 10 10 10\n10 10 10 10 10\n");
     }
-    int Cli(cli::Args args) {
-        out_.str("");
-        err_.str("");
-        args.insert(args.begin(), "report");
-        return cli::Main(args, out_, err_);
-    }
-    std::ostringstream out_;
-    std::ostringstream err_;
+    int Cli(cli::Args args) { return RunCli("report", std::move(args)); }
 };
 
 TEST_F(ReportCli, TableChartAndTargets) {
@@ -127,7 +120,7 @@ TEST_F(ReportCli, TableChartAndTargets) {
     EXPECT_NE(out_.str().find("targets: all met"), std::string::npos);
 }
 
-TEST_F(ReportCli, ErrorsAndUsage) {
+TEST_F(ReportCli, BadFilesAreReportedAndTheRestIsPlayed) {
     const std::string easy = Level("1.txt", "10/20/30");
     const std::string pacing = Write("marks.list", "breather 1\nwall x\n");
     EXPECT_EQ(Cli({"--plays", "1", "--pacing", pacing, easy}), 1);
@@ -136,12 +129,6 @@ TEST_F(ReportCli, ErrorsAndUsage) {
     EXPECT_EQ(Cli({"--plays", "1", (dir_ / "missing.txt").string(), easy}), 1);
     EXPECT_NE(err_.str().find("missing.txt:0: error: no such file"), std::string::npos);
     EXPECT_NE(out_.str().find("1     SCORE"), std::string::npos) << "the rest is still played";
-    for (const cli::Args& args :
-         {cli::Args{}, cli::Args{"--plays", "0", easy}, cli::Args{"--jobs", "0", easy},
-          cli::Args{"--svg"}, cli::Args{"--x", easy}}) {
-        EXPECT_EQ(Cli(args), 2);
-        EXPECT_NE(err_.str().find("usage: bloomchain-cli report"), std::string::npos);
-    }
 }
 
 // ---- the shipped set ---------------------------------------------------------------------

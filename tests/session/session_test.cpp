@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/ui.h"
 #include "support/temp_dir.h"
@@ -211,10 +210,10 @@ TEST_P(StoreNoticeTest, IsShownInTheGame) {
 INSTANTIATE_TEST_SUITE_P(Profiles, StoreNoticeTest, testing::ValuesIn(kStoreNotices),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST(SessionRestart, KeepsTheStoreAndMovesTheClock) {
-    std::random_device seed;
-    const fs::path dir = fs::temp_directory_path() / ("bloom_session_" + std::to_string(seed()));
-    fs::create_directories(dir);
+class SessionOnFile : public testing_support::TempDirTest {};
+
+TEST_F(SessionOnFile, RestartKeepsTheStoreAndMovesTheClock) {
+    const fs::path dir = dir_;
     {
         SessionOptions options;
         options.storePath = (dir / "profile.db").string();
@@ -237,8 +236,6 @@ TEST(SessionRestart, KeepsTheStoreAndMovesTheClock) {
         Session again(std::move(options));
         EXPECT_EQ(again.store().GetInt("Gems"), 33);
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 TEST(SessionHost, TheGivenDeviceAndAudioServeEveryWorld) {
