@@ -2,7 +2,8 @@
 # Screenshots of the game for the docs: runs build/bin/bloomchain under Xvfb on a level
 # that holds every kind of cell (holes, one- and two-layer blocks, cages, one- and
 # two-layer solid blocks, a permanent blocker, spreading blocks), on level 1, with the
-# pause, level-failed and level-complete popups, and on a tall (9:19.5) and a 3:4 screen, and writes
+# pause, level-failed and level-complete popups, on a tall (9:19.5) and a 3:4 screen, and the
+# level map with its life shop, chest panel and prize wheel, and writes
 # docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
@@ -158,4 +159,45 @@ stop
 run wide --level 8 --window 768x1024
 sleep 2
 shot wide 70
+stop
+
+# The level map and its panels, on a profile that has played a few levels: stars on the
+# first four levels, two lives left, a few gems.
+cat >"$work/played.scn" <<'SCN'
+store Lauched int 1
+store Lifes int 2
+store Gems int 12
+store Tickets int 3
+store Level.001.StarsCount int 3
+store Level.002.StarsCount int 2
+store Level.003.StarsCount int 3
+store Level.004.StarsCount int 1
+store Level.005.StarsCount int 3
+store Level.006.StarsCount int 3
+SCN
+map_run() {  # map_run NAME: the map on a copy of the played profile
+    "$build/bin/bloomchain-cli" run --store "$work/$1.db" "$work/played.scn" >/dev/null
+    run "$1" --map
+    sleep 2
+}
+tap() {  # tap X Y: a click at window point X,Y
+    xdotool mousemove --window "$wid" "$1" "$2" click 1
+    sleep 1
+}
+map_run map
+shot map
+stop
+map_run shop
+tap 155 45
+shot panel_life_shop
+stop
+map_run chests
+tap 60 570
+shot panel_chests
+stop
+map_run wheel
+tap 60 690
+tap 170 662
+sleep 4
+shot panel_prize_wheel
 stop
