@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/analytics.h"
 #include "engine/ui.h"
 #include "level/level_manager.h"
 #include "online/social_controller.h"
@@ -296,6 +297,7 @@ void InitScript::SpendBoost(BoostType boostType) {
     world().store().Flush();
     SocialController::SendUserBoostDataInGame(
         "Boost_" + std::to_string(static_cast<int>(boostType)), std::to_string(stock));
+    GameAnalytics::BoosterUsed(ToString(boostType), world().store().GetInt(keys::kOpenLevel));
 }
 
 // --- per-level results -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ads/analytics.h"
 #include "engine/ui.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
@@ -72,6 +73,7 @@ bool InitScript::OpenLifeShop() {
     if (engine::Transform* price = shop->Find(kPricePath))
         if (auto* text = price->gameObject().GetComponent<engine::Text>())
             text->text = std::to_string(LifeShopPrice());
+    AnalyticsU::changeScreen("Life Shop");
     mapScrolling = false;
     return true;
 }

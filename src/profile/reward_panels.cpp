@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/analytics.h"
 #include "engine/ui.h"
 #include "profile/game_log.h"
 #include "profile/init_script.h"
@@ -203,6 +204,7 @@ PrizeWheel::PrizeWheel() {
 }
 
 void PrizeWheel::OnEnable() {
+    AnalyticsU::changeScreen("Spin Wheel");
     InitScript::mapScrolling = false;
 }
 
@@ -216,6 +218,7 @@ bool PrizeWheel::BuyTickets(int count) {
     if (!profile || count < 1 || InitScript::Gems < 2 * count) return false;
     profile->SpendGems(2 * count);
     profile->AddTickets(count);
+    GameAnalytics::BoosterBought(std::to_string(count), "Spins");
     return true;
 }
 
