@@ -35,6 +35,7 @@ constexpr std::string_view kRunUsage =
     "  settle | wait S | key back|space|W|L|U |\n"
     "  click PATH | invoke PATH|@Component OPERATION [ARG...] | clock +S | clock =ISO |\n"
     "  online on|off | account signup|signin NAME PASSWORD | sync |\n"
+    "  cloud KEY VALUE | cloud level N STARS SCORE | cloud refuse |\n"
     "  pause | resume | restart [+S] |\n"
     "  dump [state|store|events|ui|device] | require FIELD OP VALUE |\n"
     "  until FIELD OP VALUE (step frames until it holds, at most 120 s)\n"

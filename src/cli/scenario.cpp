@@ -148,6 +148,7 @@ class LineParser {
             return Account{Arg(1) == "signup", Arg(2), Arg(3)};
         }
         if (w == "sync") return Expect(0, "sync"), Sync{};
+        if (w == "cloud") return ParseCloud();
         if (w == "pause") return Expect(0, "pause"), Pause{};
         if (w == "resume") return Expect(0, "resume"), Resume{};
         if (w == "restart") {
@@ -157,7 +158,8 @@ class LineParser {
             return restart;
         }
         if (w == "dump") {
-            if (tokens_.size() > 2) throw Failure{"usage: dump [state|store|events|ui|device|online]"};
+            if (tokens_.size() > 2)
+                throw Failure{"usage: dump [state|store|events|ui|device|online]"};
             Dump dump{tokens_.size() == 2 ? Arg(1) : "state"};
             if (!IsDumpName(dump.what)) {
                 throw Failure{"unknown dump '" + dump.what +
@@ -178,6 +180,32 @@ class LineParser {
         if (from + 1 == tokens_.size() && tokens_[from].quoted) return tokens_[from].text;
         return std::string(
             line_.substr(tokens_[from].begin, tokens_.back().end - tokens_[from].begin));
+    }
+
+    Cloud ParseCloud() const {
+        constexpr std::string_view usage =
+            "cloud KEY [VALUE] | cloud level N STARS SCORE | cloud refuse";
+        if (tokens_.size() < 2) throw Failure{"usage: " + std::string(usage)};
+        if (Arg(1) == "refuse") {
+            Expect(1, usage);
+            return Cloud{Cloud::Kind::Refuse};
+        }
+        if (Arg(1) == "level") {
+            Expect(4, usage);
+            auto level = ParseNumber<int>(Arg(2));
+            auto stars = ParseNumber<int>(Arg(3));
+            auto score = ParseNumber<int>(Arg(4));
+            if (!level || !stars || !score) throw Failure{"usage: " + std::string(usage)};
+            Cloud c{Cloud::Kind::Level};
+            c.level = *level;
+            c.stars = *stars;
+            c.score = *score;
+            return c;
+        }
+        Cloud c;
+        c.key = Arg(1);
+        if (tokens_.size() > 2) c.value = Rest(2);
+        return c;
     }
 
     void Expect(std::size_t args, std::string_view usage) const {

@@ -95,6 +95,12 @@ struct Account {
     std::string name, password;
 };
 struct Sync {};
+/// The scripted online profile: a value, a level result, or refusing logins.
+struct Cloud {
+    enum class Kind { Value, Level, Refuse } kind = Kind::Value;
+    std::string key, value;
+    int level = 0, stars = 0, score = 0;
+};
 struct Pause {};
 struct Resume {};
 struct Restart {
@@ -114,7 +120,7 @@ struct Until {
 using Action =
     std::variant<Seed, Screen, StoreWrite, Start, Level, Pieces, Press, Drag, Release, Chain, Tap,
                  MapTap, MapDrag, Wheel, Settle, Wait, KeyPress, Click, Invoke, ClockChange, Online,
-                 Account, Sync, Pause, Resume, Restart, Dump, Require, Until>;
+                 Account, Sync, Cloud, Pause, Resume, Restart, Dump, Require, Until>;
 
 struct Command {
     int line = 0;      // 1-based line of the command word

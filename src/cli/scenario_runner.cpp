@@ -82,6 +82,15 @@ void Runner::Execute(const Command& command) {
                    [&](const Online& c) { s.SetOnline(c.on); },
                    [&](const Account& c) { s.Account(c.signUp, c.name, c.password); },
                    [&](const Sync&) { s.Sync(); },
+                   [&](const Cloud& c) {
+                       if (c.kind == Cloud::Kind::Refuse) {
+                           s.CloudRefuse();
+                       } else if (c.kind == Cloud::Kind::Level) {
+                           s.CloudLevel(c.level, c.stars, c.score);
+                       } else {
+                           s.CloudValue(c.key, c.value);
+                       }
+                   },
                    [&](const Pause&) { s.Pause(); },
                    [&](const Resume&) { s.Resume(); },
                    [&](const Restart& c) { s.Restart(c.seconds); },

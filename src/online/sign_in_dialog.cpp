@@ -2,6 +2,7 @@
 
 #include "online/http_online_service.h"
 #include "online/social_controller.h"
+#include "online/ui_settings_map.h"
 #include "online/user_updated_data.h"
 #include "rules/object_names.h"
 
@@ -49,6 +50,8 @@ void InstallOnline(engine::World& world, OnlineService* service, HttpOnlineServi
     engine::GameObject& sync = world.CreateObject("SocialController");
     sync.AddComponent<UserUpdatedData>();
     SocialController& social = sync.AddComponent<SocialController>();
+    // The screens' login and logout buttons are wired to it where they are built.
+    sync.AddComponent<UISettingsMap>();
     social.SetService(service);
     engine::GameObject* global = world.FindIncludingInactive(names::kCanvasGlobal);
     engine::GameObject& loading = world.CreateObject("LoadingImage", global);

@@ -18,6 +18,7 @@
 #include "level/square.h"
 #include "match/item.h"
 #include "online/http_online_service.h"
+#include "online/scripted_online_service.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
 #include "profile/game_log.h"
@@ -160,6 +161,8 @@ Session::Session(SessionOptions options)
     scripted_ = dynamic_cast<engine::FakeDevice*>(device_.get());
     if (!options_.serverUrl.empty())
         online_ = std::make_unique<HttpOnlineService>(options_.serverUrl);
+    else
+        cloud_ = std::make_unique<ScriptedOnlineService>();
     if (options_.storePath.empty()) {
         store_ = std::make_unique<engine::MemoryStore>();
     } else {
@@ -332,6 +335,19 @@ void Session::Account(bool signUp, const std::string& name, const std::string& p
             return online_->Idle() && !(social && social->loginInProgress());
         }))
         throw SessionError("account: the service did not answer within 10 s");
+}
+
+void Session::CloudValue(const std::string& key, const std::string& value) {
+    if (!cloud_) throw SessionError("cloud: the online side is a real service (--server)");
+    cloud_->SetValue(key, value);
+}
+void Session::CloudLevel(int level, int stars, int score) {
+    if (!cloud_) throw SessionError("cloud: the online side is a real service (--server)");
+    cloud_->SetLevel(level, stars, score);
+}
+void Session::CloudRefuse() {
+    if (!cloud_) throw SessionError("cloud: the online side is a real service (--server)");
+    cloud_->RefuseLogins();
 }
 
 void Session::Sync() {
@@ -612,7 +628,8 @@ void Session::Start() {
     auto& remote = world_->CreateObject("RemoteSettings").AddComponent<RemoteSettings>();
     if (!options_.settingsPath.empty())
         remote.SetSource(std::make_unique<FileSettingsSource>(options_.settingsPath));
-    InstallOnline(*world_, online_.get(), online_.get());
+    InstallOnline(*world_, online_ ? static_cast<OnlineService*>(online_.get()) : cloud_.get(),
+                  online_.get());
     started_ = true;
     // The first frame: every object of the scene wakes and starts.
     world_->Step();

@@ -22,6 +22,7 @@ namespace bloom {
 
 class LevelManager;
 class HttpOnlineService;
+class ScriptedOnlineService;
 
 class SessionError : public std::runtime_error {
   public:
@@ -132,6 +133,10 @@ class Session {
     /// time at most).
     void Sync();
     HttpOnlineService* online() const { return online_.get(); }
+    /// Without a server: the scripted stand-in's online profile and its answers.
+    void CloudValue(const std::string& key, const std::string& value);
+    void CloudLevel(int level, int stars, int score);
+    void CloudRefuse();
 
     // --- dumps -------------------------------------------------------------------------
     Json Dump(const std::string& what) const;
@@ -169,6 +174,7 @@ class Session {
     engine::FakeDevice* scripted_ = nullptr;
     std::unique_ptr<engine::AudioOutput> audio_;
     std::unique_ptr<HttpOnlineService> online_;
+    std::unique_ptr<ScriptedOnlineService> cloud_;
     std::unique_ptr<engine::World> world_;
     bool started_ = false;
     mutable engine::Ref<LevelManager> level_;

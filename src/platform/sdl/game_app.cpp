@@ -183,6 +183,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
             so.storePath =
                 options.storePath.empty() ? engine::SqliteStore::DefaultPath() : options.storePath;
             so.settingsPath = options.settingsPath;
+            so.serverUrl = options.serverUrl;
             so.device = std::move(dev);
             so.audio = std::move(audio);
             host.session = std::make_unique<Session>(std::move(so));

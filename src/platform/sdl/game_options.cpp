@@ -35,6 +35,7 @@ std::string GameUsage() {
            "  --seed N                  seed of the game's random generator\n"
            "  --store PATH              profile file (default: the user's data folder)\n"
            "  --settings FILE           remote settings (ads) from this JSON file\n"
+           "  --server URL              sign in to bloomchain-server at URL (default: offline)\n"
            "  --level-file FILE         play this level file (as level N of --level)\n"
            "  --pieces FILE             put this token grid on the first board\n"
            "  --dump-state-on-exit PATH write the game state as JSON when the game quits\n"
@@ -106,6 +107,8 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (!value(o.storePath)) return r;
         } else if (a == "--settings") {
             if (!value(o.settingsPath)) return r;
+        } else if (a == "--server") {
+            if (!value(o.serverUrl)) return r;
         } else if (a == "--level-file") {
             if (!value(o.levelFile)) return r;
         } else if (a == "--pieces") {

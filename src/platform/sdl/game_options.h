@@ -15,6 +15,7 @@ struct GameOptions {
     bool seedGiven = false;
     std::string storePath;     // empty: the profile in the user's data folder
     std::string settingsPath;  // remote settings from this JSON file; empty: the defaults
+    std::string serverUrl;     // bloomchain-server ("http://HOST:PORT"); empty: offline
     std::string levelFile;     // play this file as level `level` instead of the shipped one
     std::string piecesFile;
     std::string dumpStatePath;
