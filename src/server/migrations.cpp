@@ -5,8 +5,8 @@
 namespace bloom::server {
 
 std::vector<std::string> ApplyMigrations(Database& db, const std::vector<Migration>& migrations) {
-    // Two copies creating the bookkeeping table at once: one of them fails on the catalog's
-    // unique index; by the retry the table exists.
+    // Two copies creating the bookkeeping table at once: one of them fails on the catalog
+    // ("already exists" or its unique index); by the retry the table exists.
     for (int attempt = 0;; ++attempt) {
         try {
             db.Transact([](pqxx::work& w) {
@@ -15,7 +15,7 @@ std::vector<std::string> ApplyMigrations(Database& db, const std::vector<Migrati
                     "name TEXT NOT NULL, applied_at TIMESTAMPTZ NOT NULL DEFAULT now())");
             });
             break;
-        } catch (const pqxx::unique_violation&) {
+        } catch (const pqxx::sql_error&) {
             if (attempt > 2) throw;
         }
     }
