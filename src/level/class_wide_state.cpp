@@ -8,6 +8,7 @@
 #include "match/highlight_manager.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
+#include "online/ui_settings_map.h"
 #include "online/user_data.h"
 #include "online/user_updated_data.h"
 #include "profile/game_log.h"
@@ -55,6 +56,7 @@ void ResetClassWideState() {
 
     SocialController::Instance = nullptr;
     SignInDialog::Instance = nullptr;
+    UISettingsMap::instance = nullptr;
     UserUpdatedData::Instance = nullptr;
     UserData::Clear();
 

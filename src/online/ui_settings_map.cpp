@@ -5,7 +5,7 @@
 
 namespace bloom {
 
-UISettingsMap* UISettingsMap::instance = nullptr;
+thread_local UISettingsMap* UISettingsMap::instance = nullptr;
 
 void UISettingsMap::Awake() {
     instance = this;

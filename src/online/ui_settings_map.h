@@ -9,7 +9,7 @@ namespace bloom {
 
 class UISettingsMap : public engine::Component {
   public:
-    static UISettingsMap* instance;
+    static thread_local UISettingsMap* instance;
 
     engine::Ref<engine::GameObject> facebookButton, facebookLogoutButton;
     engine::Ref<engine::GameObject> facebookButtonSettings, facebookLogoutButtonSettings;
