@@ -1,5 +1,8 @@
 #include "server/migrations.h"
 
+#include <chrono>
+#include <thread>
+
 #include "server/database.h"
 
 namespace bloom::server {
@@ -16,7 +19,8 @@ std::vector<std::string> ApplyMigrations(Database& db, const std::vector<Migrati
             });
             break;
         } catch (const pqxx::sql_error&) {
-            if (attempt > 2) throw;
+            if (attempt >= 10) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 * (attempt + 1)));
         }
     }
     std::vector<std::string> applied;
