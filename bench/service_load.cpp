@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/online_service.h"
+#include "support/service_process.h"
 
 using bloom::test::ServiceClient;
 using bloom::test::ServiceProcess;

@@ -7,7 +7,7 @@
 
 #include "cli/scenario_runner.h"
 #include "session/session.h"
-#include "support/online_service.h"
+#include "support/service_process.h"
 #include "support/temp_dir.h"
 
 namespace bloom::test {

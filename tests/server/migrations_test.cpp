@@ -4,7 +4,7 @@
 
 #include "server/database.h"
 #include "server/migrations.h"
-#include "support/online_service.h"
+#include "support/service_process.h"
 
 namespace bloom::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "support/online_service.h"
+#include "support/service_process.h"
 
 namespace bloom::test {
 

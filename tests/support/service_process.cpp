@@ -1,4 +1,4 @@
-#include "support/online_service.h"
+#include "support/service_process.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
