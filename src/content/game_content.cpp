@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/boost_screens.h"
 #include "content/effects.h"
 #include "content/ingredients.h"
 #include "content/map_scene.h"
@@ -152,11 +153,17 @@ class Backdrop : public engine::Component {
 };
 
 void BuildPopups(World& w, GameObject& global, LevelManager& level) {
-    GameObject& menuPlay = MakePopup(w, global, names::kMenuPlay, 820, "");
+    // The level-start dialog: the goals, the two pre-game boosts, Play.
+    GameObject& menuPlay = MakePopup(w, global, names::kMenuPlay, 1040, "");
     TitleFromCounter(menuPlay, "Level");
-    MakeBody(w, CardOf(menuPlay), "TargetDescription1", "", {700, 260}, {0, 60}, 50)
+    GameObject& goals = w.CreateObject("TargetIngr", &CardOf(menuPlay));
+    AddRect(goals, {700, 170}, {0, 270});
+    GameObject& strip = w.CreateObject("TargetIngr", &goals);
+    AddRect(strip, {150, 150});
+    MakeBody(w, CardOf(menuPlay), "TargetDescription1", "", {720, 150}, {0, 110}, 44)
         .AddComponent<Counter_>();
-    MakeButton(w, CardOf(menuPlay), "Play", menuPlay, "Play", {0, -250}, "Play");
+    AddPreGameBoosts(w, CardOf(menuPlay), -90);
+    MakeButton(w, CardOf(menuPlay), "Play", menuPlay, "Play", {0, -340}, "Play");
 
     GameObject& pause = MakePopup(w, global, names::kMenuPause, 820, "Paused");
     GameObject& levelNum = MakeBody(w, CardOf(pause), "LevelNum", "", {700, 100}, {0, 150}, 56);
@@ -190,13 +197,7 @@ void BuildPopups(World& w, GameObject& global, LevelManager& level) {
     AddLabel(price, 60, "", kInk).color = Color::White();
     GameObject& profile = w.FindObjectOfType<InitScript>(true)->gameObject();
     MakeButton(w, CardOf(shop), "Buy", profile, "BuyLifeShop", {0, -260}, "Buy");
-    GameObject& close = w.CreateObject("Close", &CardOf(shop));
-    auto& closeRect = AddRect(close, {110, 110}, {-20, -20});
-    closeRect.anchorMin = closeRect.anchorMax = closeRect.pivot = {1, 1};
-    close.AddComponent<engine::Image>().sprite = "icon_close";
-    auto& closeButton = close.AddComponent<engine::Button>();
-    closeButton.onClickOperation = "CloseMenu";
-    closeButton.onClickTarget = &shop;
+    AddCloseButton(w, shop);
 
     GameObject& tutorial = MakePopup(w, global, "Tutorial", 820, "How to play");
     GameObject& hand = w.CreateObject("Hand", &CardOf(tutorial));
@@ -222,6 +223,7 @@ void InstallContent(World& world, const ContentOptions& options) {
     RegisterBoardTemplates(world);
     RegisterPieceTemplates(world);
     RegisterRulesTemplates(world);
+    RegisterBoostTemplates(world);
 }
 
 GameObject& BuildGameScene(World& world) {
@@ -265,6 +267,8 @@ GameObject& BuildGameScene(World& world) {
         BuildPopups(w, global, lm);
         BuildRulesScene(w, lm, levelCanvas, global);
         BuildMapScene(w, map, camera, w.FindObjectOfType<InitScript>(true)->gameObject());
+        BuildBoostRow(w, lm, levelCanvas);
+        BuildBoostPopups(w, global);
 
         w.CreateObject("EventsListener").AddComponent<EventsListener>();
         return camera;

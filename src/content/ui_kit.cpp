@@ -99,6 +99,16 @@ GameObject& MakePopup(World& w, GameObject& canvas, const char* name, float heig
     return popup;
 }
 
+void AddCloseButton(World& w, GameObject& popup) {
+    GameObject& close = w.CreateObject("Close", &CardOf(popup));
+    auto& rect = AddRect(close, {110, 110}, {-20, -20});
+    rect.anchorMin = rect.anchorMax = rect.pivot = {1, 1};
+    close.AddComponent<engine::Image>().sprite = "icon_close";
+    auto& button = close.AddComponent<engine::Button>();
+    button.onClickOperation = "CloseMenu";
+    button.onClickTarget = &popup;
+}
+
 GameObject& CardOf(GameObject& popup) {
     return popup.transform().Find("Image")->gameObject();
 }

@@ -30,6 +30,8 @@ engine::GameObject& MakeButton(engine::World& w, engine::GameObject& parent, con
 /// a ribbon "Banner" across the card's top edge holding the title.
 engine::GameObject& MakePopup(engine::World& w, engine::GameObject& canvas, const char* name,
                               float height, const char* title);
+/// A round close button at the top right corner of a popup's card.
+void AddCloseButton(engine::World& w, engine::GameObject& popup);
 /// The card "Image" of a popup.
 engine::GameObject& CardOf(engine::GameObject& popup);
 /// A title written by a label rule ("Level" shows the chosen level) in place of a fixed one.

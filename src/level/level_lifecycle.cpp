@@ -141,6 +141,10 @@ void LevelManager::PrepareGame() {
 
     goAdOnce = true;
     SetActivatedBoost(nullptr);
+    // A level left in the middle of a move or of a boost's first-use tutorial must not
+    // leave the next one frozen; the boost buttons start that tutorial again if it is due.
+    SetDragBlocked(false);
+    tuteEnabled = false;
     Score = 0;
     stars = 0;
     selectedColor = -1;
@@ -172,8 +176,9 @@ void LevelManager::PrepareGame() {
                 panel->gameObject().SetActive(true);
     }
     const bool moves = limitType == LIMIT::MOVES;
-    if (InGameBoosts[0]) InGameBoosts[0]->SetActive(moves);
-    if (InGameBoosts[1]) InGameBoosts[1]->SetActive(!moves);
+    if (InGameBoosts.size() > 0 && InGameBoosts[0]) InGameBoosts[0]->SetActive(moves);
+    if (InGameBoosts.size() > 1 && InGameBoosts[1]) InGameBoosts[1]->SetActive(!moves);
+    if (boostsRow) boostsRow->SetActive(true);
     OnEnterGame.Invoke();
 }
 

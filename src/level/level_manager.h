@@ -93,7 +93,11 @@ class LevelManager final : public engine::Component, public LevelData {
     engine::Ref<engine::GameObject> LevelsMap;
     engine::Ref<engine::Text> levelNum;
     engine::Ref<engine::GameObject> blankLoading;
-    std::array<engine::Ref<engine::GameObject>, 2> InGameBoosts;
+    /// The in-level boost buttons; entry 0 is shown only in MOVES levels, entry 1 only in
+    /// TIME levels.
+    std::vector<engine::Ref<engine::GameObject>> InGameBoosts;
+    /// The row holding them, shown once a level is being prepared.
+    engine::Ref<engine::GameObject> boostsRow;
     std::string itemExplPrefab = "Prefabs/Effects/ItemExpl";
     std::string flowerPrefab = "Prefabs/Flower";
     std::vector<engine::Ref<engine::GameObject>> itemExplPool;
@@ -203,6 +207,8 @@ class LevelManager final : public engine::Component, public LevelData {
     /// Sweeps in progress and falling routines running (what the board still waits for).
     int activeSweeps = 0;
     int fallingRoutines = 0;
+    /// FindMatchDelay calls still waiting to start the falling routine.
+    int delayedMatchSearches = 0;
     /// The chain line has segments on: the input step updates it until they are off.
     bool chainLineShown = false;
 
@@ -224,8 +230,8 @@ class LevelManager final : public engine::Component, public LevelData {
     engine::Routine FallingDown();
     bool IsAllDestoyFinished() const;
     bool IsAllItemsFallDown() const;
-    /// Nothing moves or waits on the board: no falling routine, sweep, destruction, fall
-    /// or flower flight.
+    /// Nothing moves or waits on the board: no falling routine (nor one about to start),
+    /// sweep, destruction, fall, flower flight or aimed boost effect.
     bool IsBoardStill() const;
 
     /// The destroy pass over destroyAnyway (the released chain or queued ingredients).
@@ -250,12 +256,27 @@ class LevelManager final : public engine::Component, public LevelData {
 
     // ==== goals, score and level end (src/rules) ======================================
 
+    // Boosts (src/rules/boosts.cpp).
     engine::Ref<BoostIcon> activatedBoost;
+    /// A button of type None standing for "nothing armed".
+    engine::Ref<BoostIcon> emptyBoostIcon;
+    /// The aimed boost whose effect is playing.
+    engine::Ref<BoostIcon> waitingBoost;
+    /// 1 when the colour pre-game boost is chosen.
+    int BoostColorfullBomb = 0;
+    /// Pieces the striped pre-game boost converts: 2 when chosen.
+    int BoostStriped = 0;
+    int BoostPackage = 0;
+    /// Buttons made non-interactive by a boost's first-use tutorial.
+    std::vector<engine::Ref<engine::GameObject>> boostItemsblockObj;
+    /// The armed button, or emptyBoostIcon when nothing is armed.
+    BoostIcon* ActivatedBoost() const;
+    /// Arms `boost` (null disarms; disarming a used boost while Playing spends one).
     void SetActivatedBoost(BoostIcon* boost);
+    void LockBoosts();
+    void UnLockBoosts();
     void PopupScore(int value, engine::Vec3 position, int color);
     void CheckCollectedTarget(engine::GameObject& obj);
-    // Used by the falling routine and piece generation (src/match/rules_hooks.cpp holds
-    // first versions until the goals and the win check are written).
     bool ingredientFly = false;
     std::vector<int> bombTimers;
     /// Ingredient pieces on the board; for i >= 0 only those of goal entry i.

@@ -56,6 +56,14 @@ void DropColumns(const LevelManager& lm) {
 }
 
 engine::Routine DelayedMatches(LevelManager* lm) {
+    // Counted while it waits, so that a board that is about to resolve is not taken as still.
+    struct Pending {
+        engine::Ref<LevelManager> lm;
+        explicit Pending(LevelManager* l) : lm(l) { ++l->delayedMatchSearches; }
+        ~Pending() {
+            if (LevelManager* l = lm.get()) --l->delayedMatchSearches;
+        }
+    } pending(lm);
     co_await engine::Seconds(0.2f);
     lm->FindMatches();
 }
@@ -89,7 +97,9 @@ bool LevelManager::IsAllItemsFallDown() const {
 }
 
 bool LevelManager::IsBoardStill() const {
-    if (fallingRoutines > 0 || activeSweeps > 0 || CheckFlowerStillFly()) return false;
+    if (fallingRoutines > 0 || activeSweeps > 0 || delayedMatchSearches > 0 || waitingBoost ||
+        CheckFlowerStillFly())
+        return false;
     for (const engine::Ref<Item>& r : allItems) {
         const Item* p = r.get();
         if (!p || !p->gameObject().activeInHierarchy()) continue;

@@ -26,6 +26,7 @@
 #include "profile/levels_map.h"
 #include "profile/map_camera.h"
 #include "profile/waypoints_mover.h"
+#include "rules/boost_icon.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -892,6 +893,8 @@ Json Session::DumpState() const {
         out["maxRows"] = lm->maxRows;
         out["cells"] = std::move(cells);
         out["pieceKinds"] = PieceKinds(*lm);
+        out["activatedBoost"] = lm->activatedBoost ? ToString(lm->activatedBoost->type) : "None";
+        out["boostTutorial"] = lm->tuteEnabled;
     }
     if (started_) {
         Json profile{{"Lifes", InitScript::Lifes},
