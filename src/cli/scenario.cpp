@@ -92,6 +92,7 @@ class LineParser {
         if (w == "store") return ParseStore();
         if (w == "start") return Expect(0, "start"), Start{};
         if (w == "level") return ParseLevel();
+        if (w == "choose") return ParseLevel();
         if (w == "pieces") return Expect(0, "pieces (the rows follow on the next lines)"), Pieces{};
         if (w == "press") return Expect(1, "press C,R"), Press{CellArg(1)};
         if (w == "drag") return Expect(1, "drag C,R"), Drag{CellArg(1)};
@@ -257,8 +258,10 @@ class LineParser {
     }
 
     Action ParseLevel() const {
-        if (tokens_.size() < 2 || tokens_.size() > 3) throw Failure{"usage: level FILE [N]"};
+        if (tokens_.size() < 2 || tokens_.size() > 3)
+            throw Failure{"usage: " + Arg(0) + " FILE [N]"};
         Level level;
+        level.play = Arg(0) == "level";
         std::filesystem::path file(Arg(1));
         if (file.is_relative() && !baseDir_.empty()) file = std::filesystem::path(baseDir_) / file;
         level.file = file.lexically_normal().string();

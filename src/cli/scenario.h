@@ -38,6 +38,8 @@ struct Start {};
 struct Level {
     std::string file;  // resolved against the scenario's folder
     int number = 1;
+    /// `level` presses Play and runs until Playing; `choose` stops at the open dialog.
+    bool play = true;
 };
 struct Pieces {
     std::vector<PiecesRow> rows;

@@ -46,7 +46,13 @@ void Runner::Execute(const Command& command) {
                    [&](const Screen& c) { s.SetScreen(c.width, c.height); },
                    [&](const StoreWrite& c) { s.WriteStore(c.key, c.value); },
                    [&](const Start&) { s.Start(); },
-                   [&](const Level& c) { s.EnterLevel(c.file, c.number); },
+                   [&](const Level& c) {
+                       if (c.play) {
+                           s.EnterLevel(c.file, c.number);
+                       } else {
+                           s.ChooseLevel(c.file, c.number);
+                       }
+                   },
                    [&](const Pieces& c) { PutPieces(c); },
                    [&](const Press& c) { s.Press(c.cell); },
                    [&](const Drag& c) { s.Drag(c.cell); },

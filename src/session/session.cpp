@@ -289,7 +289,9 @@ void Session::Invoke(const std::string& path, const std::string& operation,
         });
         if (target == nullptr) throw SessionError("no active object carries a " + cls);
     } else {
-        target = ObjectAt(path);
+        // A control's operation may be called on a hidden screen too (a closed panel).
+        target = world_->FindIncludingInactive(path);
+        if (target == nullptr) throw SessionError("no object '" + path + "'");
     }
     if (!target->SendMessage(operation, args)) {
         throw SessionError("'" + target->Path() + "' has no operation '" + operation + "'");
@@ -643,7 +645,7 @@ void Session::Start() {
     }
 }
 
-void Session::EnterLevel(const std::string& file, int number) {
+engine::GameObject& Session::ChooseLevel(const std::string& file, int number) {
     if (!started_) Start();
     const std::string resource = "Levels/" + std::to_string(number);
     std::erase_if(levelFiles_, [&](const auto& entry) { return entry.first == resource; });
@@ -674,10 +676,15 @@ void Session::EnterLevel(const std::string& file, int number) {
     if (popup == nullptr) throw SessionError("level: the game has no CanvasGlobal/MenuPlay");
     popup->gameObject().SetActive(true);
     world_->Step();
-
-    // The pre-play popup's Play button (or its operation, on a popup without buttons).
     engine::GameObject& menu = popup->gameObject();
     if (!menu.activeInHierarchy()) throw SessionError("level: CanvasGlobal/MenuPlay did not open");
+    return menu;
+}
+
+void Session::EnterLevel(const std::string& file, int number) {
+    engine::GameObject& menu = ChooseLevel(file, number);
+    LevelManager& lm = Level("level");
+    // The pre-play popup's Play button (or its operation, on a popup without buttons).
     engine::Button* play = FindButton(menu, "Play");
     const bool pressed = play != nullptr ? play->Press() : menu.SendMessage("Play");
     if (!pressed) throw SessionError("level: CanvasGlobal/MenuPlay offers no Play");

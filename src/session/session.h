@@ -86,6 +86,8 @@ class Session {
     void Start();
     /// Plays `file` as level `number` from the map until the state is Playing.
     void EnterLevel(const std::string& file, int number);
+    /// Chooses `file` as level `number` on the map: its start dialog opens and waits.
+    engine::GameObject& ChooseLevel(const std::string& file, int number);
     /// Replaces every piece of the board, without falling. rows[row][col].
     void PutPieces(const std::vector<std::vector<scenario::PieceToken>>& rows);
 
