@@ -85,7 +85,7 @@ TEST_F(SessionTest, InvokeByPathAndByComponentClass) {
     session.Start();
     engine::GameObject& holder = AddObject("Holder");
     engine::GameObject& hidden = AddObject("Hidden", &holder);
-    hidden.AddComponent<Probe>();
+    Probe& hiddenProbe = hidden.AddComponent<Probe>();
     hidden.SetActive(false);
     engine::GameObject& shown = AddObject("Shown", &holder);
     Probe& probe = shown.AddComponent<Probe>();
@@ -94,6 +94,9 @@ TEST_F(SessionTest, InvokeByPathAndByComponentClass) {
     // The first active carrier in tree order: the inactive one is passed over.
     session.Invoke("@Probe", "Ping", {});
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"Ping 1 two", "Ping"}));
+    // By its path an operation reaches a hidden object too (a closed panel's purchase).
+    session.Invoke("Holder/Hidden", "Ping", {});
+    EXPECT_EQ(hiddenProbe.calls, (std::vector<std::string>{"Ping"}));
 
     auto fails = [&](const std::string& path, const std::string& op, const std::string& says) {
         try {
@@ -103,7 +106,6 @@ TEST_F(SessionTest, InvokeByPathAndByComponentClass) {
             EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
         }
     };
-    fails("Holder/Hidden", "Ping", "inactive");
     fails("Holder/Nobody", "Ping", "no object 'Holder/Nobody'");
     fails("Holder/Shown", "Pong", "no operation 'Pong'");
     fails("@Nothing", "Ping", "no active object carries a Nothing");
