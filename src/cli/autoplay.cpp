@@ -12,6 +12,7 @@
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
+#include "profile/boost_type.h"
 #include "session/session.h"
 
 namespace bloom::autoplay {
@@ -203,6 +204,11 @@ PlayResult PlayLevel(const std::string& file, const PlayOptions& options) {
     SessionOptions so;
     so.seed = options.seed;
     Session session(std::move(so));
+    // The auto-player is a player who has met every boost already: a boost's first-use
+    // lesson would freeze the board until the boost is used, and the policies play chains.
+    session.Start();
+    for (BoostType boost : {BoostType::Bomb, BoostType::Shovel, BoostType::Energy})
+        session.store().SetInt(std::string("Unlock_") + ToString(boost), 1);
     session.EnterLevel(file, options.levelNumber);
     engine::World& world = session.world();
     engine::Ref<LevelManager> level(world.FindObjectOfType<LevelManager>(true));
