@@ -17,6 +17,7 @@
 #include "profile/levels_map.h"
 #include "profile/map_camera.h"
 #include "rules/animator_helper.h"
+#include "rules/boost_icon.h"
 #include "rules/progress_bar_script.h"
 #include "rules/tips_manager.h"
 
@@ -48,6 +49,7 @@ void ResetClassWideState() {
     MapCamera::Instance = nullptr;
     GameLog::Clear();
 
+    BoostIcon::Instance = nullptr;
     TipsManager::THIS = nullptr;
     AnimatorHelper::Instance = nullptr;
     ProgressBarScript::Instance = nullptr;

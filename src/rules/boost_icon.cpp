@@ -22,7 +22,7 @@ bool Shown(const engine::Ref<engine::GameObject>& obj) {
 
 }  // namespace
 
-BoostIcon* BoostIcon::Instance = nullptr;
+thread_local BoostIcon* BoostIcon::Instance = nullptr;
 
 BoostIcon::BoostIcon() {
     Bind("ActivateBoost", [this] { ActivateBoost(); });

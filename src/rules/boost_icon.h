@@ -21,7 +21,7 @@ class BoostIcon : public engine::Component {
     BoostIcon();
 
     /// The last button that became active.
-    static BoostIcon* Instance;
+    static thread_local BoostIcon* Instance;
 
     engine::Ref<engine::Text> boostCount;
     BoostType type = BoostType::None;

@@ -19,6 +19,7 @@
 #include "profile/game_total_levels.h"
 #include "profile/init_script.h"
 #include "rules/animator_helper.h"
+#include "rules/boost_icon.h"
 #include "rules/progress_bar_script.h"
 #include "rules/tips_manager.h"
 #include "support/board_helpers.h"
@@ -42,7 +43,7 @@ std::string ClassWide() {
         << InitScript::levelRewards << " " << InitScript::levelRewardArrays.size() << " "
         << GameTotalLevels::totalLevelsNum;
     out << " rules " << TipsManager::THIS << AnimatorHelper::Instance << ProgressBarScript::Instance
-        << " " << HighlightManager::extraItems.size() << " "
+        << BoostIcon::Instance << " " << HighlightManager::extraItems.size() << " "
         << HighlightManager::crossedExtraItems.size();
     out << " online " << SocialController::Instance << SignInDialog::Instance
         << UserUpdatedData::Instance << " " << UserData::levelStars.size() << " "
