@@ -128,6 +128,17 @@ sleep 0.25
 shot resolving
 stop
 
+# No option: the loading screen, then the main menu and its quit dialog.
+run front
+sleep 0.4
+shot loading 50
+sleep 2.5
+shot main_menu 50
+xdotool key --window "$wid" Escape
+sleep 0.8
+shot quit_dialog 50
+stop
+
 run level1 --level 1
 sleep 2
 shot level1
@@ -157,7 +168,7 @@ shot tall 50
 stop
 
 run wide --level 8 --window 768x1024
-sleep 2
+sleep 6
 shot wide 70
 stop
 
@@ -200,4 +211,9 @@ tap 60 690
 tap 170 662
 sleep 4
 shot panel_prize_wheel
+stop
+
+run desktop --level 8 --window 1280x720
+sleep 3
+shot desktop 50
 stop

@@ -8,6 +8,7 @@
 
 #include "content/boost_screens.h"
 #include "content/effects.h"
+#include "content/front_screens.h"
 #include "content/ingredients.h"
 #include "content/map_scene.h"
 #include "content/piece_templates.h"
@@ -265,6 +266,7 @@ GameObject& BuildGameScene(World& world) {
         lm.LevelsMap = &map;
         lm.cScaler = levelCanvas.GetComponent<engine::CanvasScaler>();
         BuildPopups(w, global, lm);
+        BuildFrontScreens(w, global);
         BuildRulesScene(w, lm, levelCanvas, global);
         BuildMapScene(w, map, camera, w.FindObjectOfType<InitScript>(true)->gameObject());
         BuildBoostRow(w, lm, levelCanvas);

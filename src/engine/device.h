@@ -62,6 +62,9 @@ class Device {
     virtual void DownloadImage(const std::string& url,
                                std::function<void(std::optional<std::string>)> done) = 0;
     virtual void Quit() = 0;
+    /// Keeps the screen from dimming while the game shows (a loading screen asks for it).
+    virtual void KeepScreenOn(bool on) { screenKeptOn = on; }
+    bool screenKeptOn = false;
 };
 
 /// A device whose clock, network and answers the test sets; it records what it was asked.

@@ -78,6 +78,10 @@ class DeviceView : public engine::Device {
         d_.DownloadImage(url, std::move(done));
     }
     void Quit() override { d_.Quit(); }
+    void KeepScreenOn(bool on) override {
+        Device::KeepScreenOn(on);
+        d_.KeepScreenOn(on);
+    }
 
   private:
     engine::Device& d_;
@@ -615,29 +619,44 @@ LevelManager& Session::Level(const char* what) const {
     return *lm;
 }
 
-void Session::Start() {
+std::vector<std::function<void()>> Session::StartSteps(std::function<void()> afterContent) {
     if (started_) throw SessionError("start: the game is already running");
     seedLocked_ = true;
-    ContentOptions content;
-    content.screenWidth = options_.screenWidth;
-    content.screenHeight = options_.screenHeight;
-    InstallContent(*world_, content);
-    // Scenario levels win over the shipped ones of the same number.
-    for (const auto& [path, file] : levelFiles_) world_->resources().MapTextFile(path, file);
-    BuildGameScene(*world_);
-    // In the game itself, not only on standard error: a player who is not told keeps
-    // playing for progress that is lost. Not saving is said for as long as it lasts.
-    if (!storeNotice_.empty()) ShowNotice(*world_, storeNotice_, storeSaving_ ? 12.0f : 0.0f);
-    auto& remote = world_->CreateObject("RemoteSettings").AddComponent<RemoteSettings>();
-    if (!options_.settingsPath.empty())
-        remote.SetSource(std::make_unique<FileSettingsSource>(options_.settingsPath));
-    InstallOnline(*world_, online_ ? static_cast<OnlineService*>(online_.get()) : cloud_.get(),
-                  online_.get());
-    started_ = true;
+    std::vector<std::function<void()>> steps;
+    steps.emplace_back([this] {
+        ContentOptions content;
+        content.screenWidth = options_.screenWidth;
+        content.screenHeight = options_.screenHeight;
+        InstallContent(*world_, content);
+        // Scenario levels win over the shipped ones of the same number.
+        for (const auto& [path, file] : levelFiles_) world_->resources().MapTextFile(path, file);
+    });
+    if (afterContent) steps.push_back(std::move(afterContent));
+    steps.emplace_back([this] {
+        BuildGameScene(*world_);
+        // In the game itself, not only on standard error: a player who is not told keeps
+        // playing for progress that is lost. Not saving is said for as long as it lasts.
+        if (!storeNotice_.empty()) ShowNotice(*world_, storeNotice_, storeSaving_ ? 12.0f : 0.0f);
+        auto& remote = world_->CreateObject("RemoteSettings").AddComponent<RemoteSettings>();
+        if (!options_.settingsPath.empty())
+            remote.SetSource(std::make_unique<FileSettingsSource>(options_.settingsPath));
+        InstallOnline(*world_, online_ ? static_cast<OnlineService*>(online_.get()) : cloud_.get(),
+                      online_.get());
+        started_ = true;
+    });
+    return steps;
+}
+
+void Session::Start() {
+    for (const auto& step : StartSteps()) step();
     // The first frame: every object of the scene wakes and starts.
     world_->Step();
-    // What the main menu's play button does: the map shows, sized for the screen, with the
-    // camera on the marker. A first level entered from here gets the map's camera size.
+    // What the main menu's play button does: the menu goes and the map shows, sized for the
+    // screen, with the camera on the marker. A first level entered from here gets the map's
+    // camera size.
+    if (engine::GameObject* menu = world_->FindIncludingInactive(std::string(names::kCanvasGlobal) +
+                                                                 "/" + names::kMainMenu))
+        menu->SetActive(false);
     if (LevelManager* lm = FindLevel()) {
         lm->EnableMap(true);
         LevelsMap::SetCameraToCharacterOnPlay();

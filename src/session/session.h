@@ -82,8 +82,13 @@ class Session {
     void SetOnline(bool online);
 
     // --- the game ----------------------------------------------------------------------
-    /// Starts the game as the app does: loading screen, then the main menu.
+    /// Starts the game at once, as a player who pressed the main menu's play button: the
+    /// map shows.
     void Start();
+    /// The same start in pieces, one a frame behind a loading screen; the main menu shows
+    /// when they have run. `afterContent` runs once the content is installed (the
+    /// window's pictures are uploaded then).
+    std::vector<std::function<void()>> StartSteps(std::function<void()> afterContent = {});
     /// Plays `file` as level `number` from the map until the state is Playing.
     void EnterLevel(const std::string& file, int number);
     /// Chooses `file` as level `number` on the map: its start dialog opens and waits.

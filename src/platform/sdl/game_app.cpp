@@ -14,8 +14,10 @@
 #include <memory>
 #include <ostream>
 
+#include "content/front_screens.h"
 #include "engine/engine.h"
 #include "engine/sqlite_store.h"
+#include "frontend/loading_progress.h"
 #include "level/level_manager.h"
 #include "platform/sdl/bench_driver.h"
 #include "platform/sdl/demo_scene.h"
@@ -162,6 +164,10 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
 
     Host host;
     SdlDevice* device = nullptr;
+    // With no option the game opens as a player's does: loading screen, then main menu.
+    const bool frontEnd = !options.demo && !options.map && !options.levelGiven &&
+                          options.levelFile.empty() && options.piecesFile.empty();
+    AtlasFigures atlas;
     try {
         auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening));
         DeferredAudio& sound = *audio;
@@ -193,10 +199,17 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         engine::Store& store = world.store();
         if (store.HasKey(keys::kMusic)) sound.SetMusicVolume(store.GetInt(keys::kMusic));
         if (store.HasKey(keys::kSound)) sound.SetSoundVolume(store.GetInt(keys::kSound));
-        if (host.session) {
+        if (host.session && frontEnd) {
+            // The loading screen, then the main menu: the scene is installed a step a
+            // frame, the pictures uploaded once their sprites are known.
+            auto load = std::make_shared<SceneLoad>(host.session->StartSteps([&] {
+                atlas = renderer.LoadSprites(std::move(sprites), host.world().resources());
+            }));
+            BuildLoadingScreen(host.world(), load);
+        } else if (host.session) {
             host.session->Start();
         }
-        if (host.session && !options.map) {
+        if (host.session && !options.map && !frontEnd) {
             const std::string level =
                 !options.levelFile.empty()
                     ? options.levelFile
@@ -226,7 +239,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     engine::World& world = host.world();
     const double gameReady = WallSeconds();
 
-    const AtlasFigures atlas = renderer.LoadSprites(std::move(sprites), world.resources());
+    if (!frontEnd) atlas = renderer.LoadSprites(std::move(sprites), world.resources());
     double drawCpu = 0;
     FrameFigures drawn;
     world.SetRenderHook([&] {

@@ -31,7 +31,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 std::string GameUsage() {
     return "usage: bloomchain [options]\n"
-           "  --level N                 start straight into level N (default 1)\n"
+           "  --level N                 start straight into level N (without it, or --map,\n"
+           "                            the game opens on its loading screen and main menu)\n"
            "  --seed N                  seed of the game's random generator\n"
            "  --store PATH              profile file (default: the user's data folder)\n"
            "  --settings FILE           remote settings (ads) from this JSON file\n"

@@ -86,4 +86,13 @@ void SdlDevice::Quit() {
     if (quit_) quit_();
 }
 
+void SdlDevice::KeepScreenOn(bool on) {
+    Device::KeepScreenOn(on);
+    if (on) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
 }  // namespace bloom::sdl

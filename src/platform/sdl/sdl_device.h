@@ -37,6 +37,7 @@ class SdlDevice : public engine::Device {
     void DownloadImage(const std::string& url,
                        std::function<void(std::optional<std::string>)> done) override;
     void Quit() override;
+    void KeepScreenOn(bool on) override;
 
   private:
     std::function<void()> quit_;

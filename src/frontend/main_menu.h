@@ -1,0 +1,42 @@
+#pragma once
+// The main menu: its play button opens the map; the back key opens and closes the quit
+// dialog, whose three answers quit, open the game's store page and quit, or stay.
+
+#include <string>
+
+#include "engine/engine.h"
+
+namespace bloom {
+
+class MainMenuScript : public engine::Component {
+  public:
+    static thread_local MainMenuScript* Instance;
+
+    engine::Ref<engine::GameObject> QuitMenu;   // "CanvasGlobal/QuitGame" unless set
+    engine::Ref<engine::GameObject> fb_Button;  // the online sign-in button, if any
+    /// The game's page in the store, opened by the quit-and-rate answer.
+    std::string storePageLink = "https://play.google.com/store/apps/details?id=com.bloomchain.game";
+
+    void QuitYes();
+    void QuitYesandRate();
+    void QuitNo();
+    void PlayButton();
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+    void Update() override;
+};
+
+/// The settings panel: its resolution label shows the screen's size, "1080 x 1920".
+class SettingsMenu : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> resolution;  // holds a Text
+
+  protected:
+    void OnEnable() override;
+};
+
+}  // namespace bloom
