@@ -54,15 +54,6 @@ std::vector<Token> Tokenize(std::string_view line) {
     return out;
 }
 
-template <class T>
-std::optional<T> ParseNumber(std::string_view text) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    T value{};
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
 std::string Lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

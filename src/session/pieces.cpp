@@ -1,20 +1,6 @@
 #include "session/pieces.h"
 
-#include <charconv>
-
 namespace bloom::scenario {
-
-namespace {
-
-std::optional<int> ParseNumber(std::string_view text) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    int value{};
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::optional<Cell> ParseCell(std::string_view text) {
     const std::size_t comma = text.find(',');
@@ -27,7 +13,7 @@ std::optional<Cell> ParseCell(std::string_view text) {
     };
     const std::string_view c = text.substr(0, comma), r = text.substr(comma + 1);
     if (!digitsOnly(c) || !digitsOnly(r)) return std::nullopt;
-    return Cell{*ParseNumber(c), *ParseNumber(r)};
+    return Cell{*ParseNumber<int>(c), *ParseNumber<int>(r)};
 }
 
 std::optional<PieceToken> ParsePieceToken(std::string_view t) {
@@ -39,12 +25,12 @@ std::optional<PieceToken> ParsePieceToken(std::string_view t) {
         return PieceToken{t[0] == 'v' ? Kind::Vertical : Kind::Horizontal, t[1] - '0', 0};
     }
     if (t.size() >= 2 && t[0] == 'i') {
-        auto entry = ParseNumber(t.substr(1));
+        auto entry = ParseNumber<int>(t.substr(1));
         if (entry && *entry >= 0 && t[1] != '+') return PieceToken{Kind::Ingredient, *entry, 0};
         return std::nullopt;
     }
     if (t.size() >= 4 && t[0] == 'b' && colour(t[1]) && t[2] == ':') {
-        auto timer = ParseNumber(t.substr(3));
+        auto timer = ParseNumber<int>(t.substr(3));
         if (timer && *timer >= 0 && t[3] != '+') return PieceToken{Kind::Bomb, t[1] - '0', *timer};
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 // tokens of a `pieces` grid ("." empty, "3" plain, "v2"/"h2" striped, "i0" ingredient,
 // "b1:5" bomb with its timer).
 
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,16 @@ struct PieceToken {
     int timer = 0;  // bombs only
     bool operator==(const PieceToken&) const = default;
 };
+
+/// A number written whole ("+" allowed in front); nothing for anything else.
+template <class T>
+std::optional<T> ParseNumber(std::string_view text) {
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    T value{};
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
 
 /// "3,2" -> {3, 2}; nothing unless both are whole numbers >= 0.
 std::optional<Cell> ParseCell(std::string_view text);
