@@ -11,6 +11,9 @@ inline constexpr const char* kLifes = "Lifes";
 inline constexpr const char* kTickets = "Tickets";
 inline constexpr const char* kMusic = "Music";
 inline constexpr const char* kSound = "Sound";
+// The desktop window's size when it was last closed (not full screen).
+inline constexpr const char* kWindowWidth = "WindowWidth";
+inline constexpr const char* kWindowHeight = "WindowHeight";
 inline constexpr const char* kCurrentUnlockedLevel = "CurrentUnlockedLevel";
 inline constexpr const char* kOpenLevel = "OpenLevel";
 inline constexpr const char* kOpenLevelTest = "OpenLevelTest";

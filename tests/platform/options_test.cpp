@@ -57,6 +57,7 @@ TEST(GameOptions, ReadsEveryOption) {
     EXPECT_TRUE(o.online);
     EXPECT_EQ(o.settingsPath, "r.json");
     EXPECT_TRUE(o.developer);
+    EXPECT_TRUE(o.windowGiven);
 }
 
 TEST(GameOptions, DefaultsArePortraitLevelOneOffline) {
@@ -67,6 +68,7 @@ TEST(GameOptions, DefaultsArePortraitLevelOneOffline) {
     EXPECT_EQ(r.options.windowHeight, 960);
     EXPECT_FALSE(r.options.online);
     EXPECT_FALSE(r.options.developer);
+    EXPECT_FALSE(r.options.windowGiven);
     EXPECT_FALSE(r.options.seedGiven);
     EXPECT_FALSE(r.options.levelGiven);
     EXPECT_EQ(r.options.renderer, "auto");

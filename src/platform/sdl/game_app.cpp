@@ -199,6 +199,10 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         engine::Store& store = world.store();
         if (store.HasKey(keys::kMusic)) sound.SetMusicVolume(store.GetInt(keys::kMusic));
         if (store.HasKey(keys::kSound)) sound.SetSoundVolume(store.GetInt(keys::kSound));
+        if (!options.windowGiven && store.HasKey(keys::kWindowWidth) &&
+            store.HasKey(keys::kWindowHeight))
+            window.Resize(static_cast<int>(store.GetInt(keys::kWindowWidth)),
+                          static_cast<int>(store.GetInt(keys::kWindowHeight)));
         if (host.session && frontEnd) {
             // The loading screen, then the main menu: the scene is installed a step a
             // frame, the pictures uploaded once their sprites are known.
@@ -295,6 +299,16 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
                         e.window.event == SDL_WINDOWEVENT_RESTORED)
                         renderer.Invalidate();
                     break;
+                case SDL_KEYDOWN:
+                    // F11 or Alt+Enter: full screen and back, as desktop games do.
+                    if (!e.key.repeat &&
+                        (e.key.keysym.sym == SDLK_F11 ||
+                         (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+                        window.ToggleFullscreen();
+                        break;
+                    }
+                    pointer.Handle(e, mapping, world.input());
+                    break;
                 default:
                     pointer.Handle(e, mapping, world.input());
             }
@@ -353,6 +367,12 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
             << PeakResidentBytes() / (1024.0 * 1024.0) << " MB\n";
     }
     world.SetRenderHook(nullptr);
+    if (host.session && !window.fullscreen()) {
+        // The next start opens the window as the player left it.
+        const ScreenMapping m = window.Mapping();
+        world.store().SetInt(keys::kWindowWidth, m.windowWidth);
+        world.store().SetInt(keys::kWindowHeight, m.windowHeight);
+    }
     // The session's end broadcasts the quit to the game and flushes the profile.
     host.session.reset();
     host.demo.reset();

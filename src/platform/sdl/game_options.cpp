@@ -40,7 +40,8 @@ std::string GameUsage() {
            "  --level-file FILE         play this level file (as level N of --level)\n"
            "  --pieces FILE             put this token grid on the first board\n"
            "  --dump-state-on-exit PATH write the game state as JSON when the game quits\n"
-           "  --window WxH              window size (default 540x960)\n"
+           "  --window WxH              window size (default: as it was last closed, first "
+           "540x960)\n"
            "  --fullscreen              fill the screen\n"
            "  --online                  report the network as reachable\n"
            "  --bench-frames N          run N frames, print frame figures and quit\n"
@@ -104,6 +105,7 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             if (!ParseSize(v, o.windowWidth, o.windowHeight))
                 r.error = "--window: expected WIDTHxHEIGHT, got " + v;
+            o.windowGiven = true;
         } else if (a == "--store") {
             if (!value(o.storePath)) return r;
         } else if (a == "--settings") {

@@ -20,6 +20,7 @@ struct GameOptions {
     std::string piecesFile;
     std::string dumpStatePath;
     int windowWidth = 540, windowHeight = 960;
+    bool windowGiven = false;  // --window: else the size the window had when last closed
     bool fullscreen = false;
     int benchFrames = 0;     // 0: play until the window closes
     bool benchIdle = false;  // the benchmark leaves the board alone (idle frames)

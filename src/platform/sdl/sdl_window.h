@@ -46,6 +46,11 @@ class SdlWindow {
     bool vsync() const { return vsync_; }
 
     void Present();
+    /// Full screen (the desktop's size) or back to the window it was.
+    void ToggleFullscreen();
+    bool fullscreen() const;
+    /// Resizes the window (not while full screen) within what fits the display.
+    void Resize(int width, int height);
 
   private:
     SDL_Window* window_ = nullptr;
