@@ -151,7 +151,7 @@ class LineParser {
         }
         if (w == "dump") {
             if (tokens_.size() > 2)
-                throw Failure{"usage: dump [state|store|events|ui|device|online]"};
+                throw Failure{"usage: dump [state|store|events|ui|device|online|audio]"};
             Dump dump{tokens_.size() == 2 ? Arg(1) : "state"};
             if (!IsDumpName(dump.what)) {
                 throw Failure{"unknown dump '" + dump.what +

@@ -7,8 +7,8 @@ namespace bloom::scenario {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kDumps = {"state", "store",  "events",
-                                                    "ui",    "device", "online"};
+constexpr std::array<std::string_view, 7> kDumps = {"state",  "store",  "events", "ui",
+                                                    "device", "online", "audio"};
 
 // Splits "a.b.\"c.d\".0" into its segments; nothing on an empty segment or open quote.
 std::optional<std::vector<std::string>> SplitPath(std::string_view text, std::string* error) {

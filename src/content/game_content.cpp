@@ -153,6 +153,21 @@ class Backdrop : public engine::Component {
     }
 };
 
+// The pause button hangs under the top panel's left corner; it opens the pause dialog
+// under the same conditions as the back key.
+void AddPauseButton(World& w, GameObject& levelCanvas) {
+    engine::Transform* panel = levelCanvas.transform().Find("TopPanel");
+    if (!panel) return;
+    GameObject& b = w.CreateObject("Pause", &panel->gameObject());
+    auto& rect = AddRect(b, {96, 96}, {24, -6});
+    rect.anchorMin = rect.anchorMax = {0, 0};
+    rect.pivot = {0, 1};
+    b.AddComponent<engine::Image>().sprite = "icon_pause";
+    b.AddComponent<engine::Button>().AddListener([&w] {
+        if (LevelManager::THIS && LevelManager::THIS->OpenPause()) w.audio().PlayOneShot("click");
+    });
+}
+
 void BuildPopups(World& w, GameObject& global, LevelManager& level) {
     // The level-start dialog: the goals, the two pre-game boosts, Play.
     GameObject& menuPlay = MakePopup(w, global, names::kMenuPlay, 1040, "");
@@ -180,7 +195,7 @@ void BuildPopups(World& w, GameObject& global, LevelManager& level) {
     GameObject& complete = MakePopup(w, global, names::kMenuComplete, 820, "Well done!");
     MakeBody(w, CardOf(complete), "ScoreCaption", "Score", {600, 70}, {0, 150});
     MakeBody(w, CardOf(complete), "Score", "", {600, 110}, {0, 60}, 90).AddComponent<Counter_>();
-    MakeButton(w, CardOf(complete), "Next", complete, "CloseMenu", {0, -250}, "Next");
+    MakeButton(w, CardOf(complete), "Next", complete, "NextLevel", {0, -250}, "Next");
 
     GameObject& shop = MakePopup(w, global, names::kLiveShop, 800, "More lives");
     GameObject& heart = w.CreateObject("Life", &CardOf(shop));
@@ -270,6 +285,7 @@ GameObject& BuildGameScene(World& world) {
         BuildRulesScene(w, lm, levelCanvas, global);
         BuildMapScene(w, map, camera, w.FindObjectOfType<InitScript>(true)->gameObject());
         BuildBoostRow(w, lm, levelCanvas);
+        AddPauseButton(w, levelCanvas);
         BuildBoostPopups(w, global);
 
         w.CreateObject("EventsListener").AddComponent<EventsListener>();

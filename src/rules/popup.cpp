@@ -1,7 +1,10 @@
 #include "rules/popup.h"
 
+#include <cstdlib>
+
 #include "level/level_manager.h"
 #include "profile/init_script.h"
+#include "rules/boost_icon.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -40,6 +43,26 @@ Popup::Popup() {
     Bind("Again", [this] { Again(); });
     Bind("BackToMap", [this] { BackToMap(); });
     Bind("PlayTutorial", [this] { PlayTutorial(); });
+    Bind("Next", [this] { Next(); });
+    Bind("NextLevel", [this] { OpenNextLevel(1); });
+    Bind("PlayAgain", [this] { OpenNextLevel(0); });
+    Bind("OpenNextLevel", [this](const std::vector<std::string>& args) {
+        OpenNextLevel(args.empty() ? 1 : std::atoi(args[0].c_str()));
+    });
+    Bind("PlaySoundButton", [this] { world().audio().PlayOneShot("click"); });
+    Bind("ShowInfo", [this] {
+        if (engine::GameObject* g = Global())
+            if (engine::Transform* info = g->transform().Find("BoostInfo"))
+                info->gameObject().SetActive(true);
+        InitScript::mapScrolling = false;
+    });
+    // A panel's video button; the ad network answers it when one is installed.
+    Bind("ShowAds", [this] {
+        if (world().device().IsOnline())
+            world().device().ShowMessage("Video Ad", "No Video Ads Available");
+        else
+            world().device().ShowMessage("Network", "No Internet Access");
+    });
     // Keep-playing after a loss: the panel then closes back into the level.
     Bind("GoOnFailed", [this] {
         keepGaming = true;
@@ -52,10 +75,76 @@ Popup::Popup() {
     });
 }
 
+engine::GameObject* Popup::Global() const {
+    return world().FindIncludingInactive(names::kCanvasGlobal);
+}
+
+engine::GameObject* Popup::Child(const char* path) const {
+    engine::Transform* t = transform().Find(path);
+    return t ? &t->gameObject() : nullptr;
+}
+
 void Popup::OnEnable() {
+    openedFrame_ = world().clock().frameCount;
     // The level-start dialog shows the goals of the chosen level, so it reads the file.
-    if (name() == names::kMenuPlay && Level()) Level()->LoadLevel();
+    if (name() == names::kMenuPlay && Level()) {
+        Level()->LoadLevel();
+        if (engine::GameObject* strip = Child("Image/TargetIngr/TargetIngr"))
+            Level()->CreateCollectableTarget(*strip, Level()->target, true);
+        InitScript::mapScrolling = false;
+    }
+    if (engine::GameObject* video = Child("Image/Video"))
+        video->SetActive(world().device().IsOnline());
     StartCoroutine(Opening(), "Opening");
+}
+
+void Popup::LateUpdate() {
+    if (world().input().GetKeyUp(engine::Key::Back)) BackKey();
+}
+
+void Popup::BackKey() {
+    // A popup that opened in this frame did not see the key pressed: one key, one action.
+    if (world().clock().frameCount == openedFrame_) return;
+    if (engine::GameObject* g = Global())
+        if (engine::Transform* loading = g->transform().Find("Loading");
+            loading && loading->gameObject().activeSelf())
+            return;
+    static constexpr const char* kClosedByBack[] = {
+        "MenuPlay",     "Settings",  "BoostInfo",      "LiveShop", "BoostShop",  "Reward",
+        "InvitePannel", "NoNetwork", "CrossPromotion", "Tutorial", "LevelReward"};
+    const std::string& n = name();
+    for (const char* closed : kClosedByBack)
+        if (n == closed) return Close();
+    if (n == names::kMenuComplete) Next();
+}
+
+void Popup::Next() {
+    world().audio().PlayOneShot("click");
+    Close();
+    InitScript::mapScrolling = true;
+}
+
+void Popup::OpenNextLevel(int step) {
+    if (LevelManager* lm = Level(); lm && lm->Level) lm->Level->SetActive(false);
+    if (!HasLife()) {
+        OpenLifeShop();
+        return;
+    }
+    SetState(GameState::Map);
+    gameObject().SetActive(false);
+    engine::Store& store = world().store();
+    store.SetInt(keys::kOpenLevel, store.GetInt(keys::kOpenLevel) + step);
+    store.Flush();
+    if (LevelManager* lm = Level()) {
+        lm->LoadLevel();
+        lm->MenuPlayEvent();
+    }
+    engine::GameObject* g = Global();
+    engine::Transform* menu = g ? g->transform().Find(names::kMenuPlay) : nullptr;
+    if (!menu) return;
+    // Shown afresh so that its opening actions run for the new level.
+    menu->gameObject().SetActive(false);
+    menu->gameObject().SetActive(true);
 }
 
 engine::Routine Popup::Opening() {
@@ -82,6 +171,11 @@ void Popup::OnOpened() {
                     t->gameObject().SetActive(true);
         }
     }
+    if (n == names::kMenuPlay) {
+        for (const char* path : {"Image/Boost1", "Image/Boost2"})
+            if (engine::GameObject* b = Child(path))
+                if (auto* icon = b->GetComponent<BoostIcon>()) icon->InitBoost();
+    }
     if (n == names::kMenuFailed && Level() && Level()->Limit <= 0) SetState(GameState::GameOver);
 }
 
@@ -94,6 +188,9 @@ void Popup::Close() {
     }
     if (n == names::kBoostShop && State() != GameState::Map) SetState(GameState::Playing);
     if (State() == GameState::Pause) SetState(GameState::WaitAfterClose);
+    if (n == names::kMenuPlay)
+        if (engine::GameObject* strip = Child("Image/TargetIngr/TargetIngr"))
+            for (const auto& icon : strip->children()) world().Destroy(icon.get());
     gameObject().SetActive(false);
 }
 

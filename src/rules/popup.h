@@ -25,11 +25,21 @@ class Popup : public engine::Component {
     void Again();
     void BackToMap();
     void PlayTutorial();
+    /// Closes and lets the map be dragged again.
+    void Next();
+    /// The start dialog of the level `step` levels on from the one just played.
+    void OpenNextLevel(int step);
+    /// Reacts to the back key as this popup's rule says (closing it or nothing).
+    void BackKey();
 
   protected:
     void OnEnable() override;
+    void LateUpdate() override;
 
   private:
+    engine::GameObject* Global() const;
+    engine::GameObject* Child(const char* path) const;
+    uint64_t openedFrame_ = 0;
     engine::Routine Opening();
     bool HasLife() const;
     void OpenLifeShop();

@@ -388,6 +388,14 @@ void Session::Restart(int64_t seconds) {
     if (wasStarted) Start();
 }
 
+Json Session::DumpAudio() const {
+    Json clips = Json::array();
+    if (const auto* audio = dynamic_cast<const engine::NullAudio*>(&world_->audio()))
+        for (const engine::NullAudio::Played& p : audio->played)
+            clips.push_back(Json{{"clip", p.clip}});
+    return Json{{"audio", std::move(clips)}};
+}
+
 Json Session::Dump(const std::string& what) const {
     if (what == "state") return DumpState();
     if (what == "store") return DumpStore();
@@ -395,6 +403,7 @@ Json Session::Dump(const std::string& what) const {
     if (what == "ui") return DumpUi();
     if (what == "device") return DumpDevice();
     if (what == "online") return DumpOnline();
+    if (what == "audio") return DumpAudio();
     throw SessionError("unknown dump '" + what + "'");
 }
 

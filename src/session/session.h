@@ -152,6 +152,8 @@ class Session {
     Json DumpEvents() const;
     Json DumpUi() const;
     Json DumpDevice() const;
+    /// Every clip the game asked to play, oldest first, by its sound-bank name.
+    Json DumpAudio() const;
     Json DumpOnline() const;
     /// The map: shown or not, the unlocked level, the marker, the camera, every button.
     Json DumpMap() const;
