@@ -147,6 +147,16 @@ sleep 1
 shot popup_pause
 stop
 
+# The row of boost buttons under the board; the extra-moves button with an empty stock
+# opens the boost shop.
+run boosts --level 2
+sleep 2
+shot boosts_row
+xdotool mousemove --window "$wid" 137 912 click 1
+sleep 1.5
+shot popup_boost_shop
+stop
+
 # The win key plays the end-of-level bonus, then the level-complete popup opens.
 run complete --level 1 --dev
 sleep 2

@@ -116,10 +116,10 @@ BoostIcon& MakeBoostButton(World& w, GameObject& parent, const char* name, Boost
     const BoostLook& look = LookOf(type);
     GameObject& b = w.CreateObject(name, &parent);
     AddRect(b, {size, size}, at);
-    GameObject& back = MakeImage(w, b, "Back", "button_round", {size, size});
-    back.GetComponent<engine::Image>()->color = Color{1, 0.95f, 0.85f, 1};
-    b.AddComponent<engine::Image>().sprite = look.sprite;
-    b.GetComponent<engine::Image>()->preserveAspect = true;
+    // The disc is the button's own picture (dimmed while another boost is armed); the
+    // boost's picture sits on it.
+    b.AddComponent<engine::Image>().sprite = "button_round";
+    MakeImage(w, b, "Icon", look.sprite, {size * 0.8f, size * 0.8f});
     auto& button = b.AddComponent<engine::Button>();
     button.onClickOperation = "ActivateBoost";
     button.onClickTarget = &b;
