@@ -12,6 +12,7 @@
 #include "rules/boost_icon.h"
 #include "rules/boost_shop.h"
 #include "rules/counter.h"
+#include "rules/rules_scene.h"
 
 namespace bloom {
 
@@ -87,17 +88,6 @@ constexpr BoostLook kBoosts[] = {
 
 const BoostLook& LookOf(BoostType t) {
     return kBoosts[static_cast<std::size_t>(t)];
-}
-
-GameObject& MakeImage(World& w, GameObject& parent, const char* name, const char* sprite, Vec2 size,
-                      Vec2 at = {}) {
-    GameObject& obj = w.CreateObject(name, &parent);
-    AddRect(obj, size, at);
-    auto& image = obj.AddComponent<engine::Image>();
-    image.sprite = sprite;
-    image.raycastTarget = false;
-    image.preserveAspect = true;
-    return obj;
 }
 
 engine::Text& MakeText(World& w, GameObject& parent, const char* name, const char* text, Vec2 size,

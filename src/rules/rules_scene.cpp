@@ -9,8 +9,8 @@
 #include "level/level_manager.h"
 #include "rules/animator_helper.h"
 #include "rules/counter.h"
-#include "rules/screen_layout.h"
 #include "rules/progress_bar_script.h"
+#include "rules/screen_layout.h"
 #include "rules/target_gui.h"
 #include "rules/tips_manager.h"
 
@@ -138,17 +138,6 @@ engine::RectTransform& AddRect(GameObject& obj, Vec2 size, Vec2 at = {}) {
 // Anchors and pivot at one point of the parent: (0, 1) is its top-left corner.
 void Pin(engine::RectTransform& r, Vec2 anchor) {
     r.anchorMin = r.anchorMax = r.pivot = anchor;
-}
-
-GameObject& MakeImage(World& w, GameObject& parent, const char* name, const char* sprite, Vec2 size,
-                      Vec2 at = {}) {
-    GameObject& obj = w.CreateObject(name, &parent);
-    AddRect(obj, size, at);
-    auto& image = obj.AddComponent<engine::Image>();
-    image.sprite = sprite;
-    image.raycastTarget = false;
-    image.preserveAspect = true;
-    return obj;
 }
 
 engine::Text& AddText(GameObject& obj, int size, const char* text = "") {
@@ -374,6 +363,19 @@ void SliceAxis(int part, float border, float& aMin, float& aMax, float& pivot, f
 }
 
 }  // namespace
+
+GameObject& MakeImage(World& w, GameObject& parent, const char* name, const char* sprite, Vec2 size,
+                      Vec2 at) {
+    GameObject& obj = w.CreateObject(name, &parent);
+    auto& rect = obj.AddComponent<engine::RectTransform>();
+    rect.sizeDelta = size;
+    rect.anchoredPosition = at;
+    auto& image = obj.AddComponent<engine::Image>();
+    image.sprite = sprite;
+    image.raycastTarget = false;
+    image.preserveAspect = true;
+    return obj;
+}
 
 GameObject& AddPanelFrame(World& w, GameObject& parent, float border) {
     // Nine clipped copies of the picture, each showing one part of it: the corners at their
