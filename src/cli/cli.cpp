@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
+#include <exception>
 #include <functional>
+#include <new>
 #include <string_view>
 
 namespace bloom::cli {
@@ -42,7 +44,9 @@ void PrintHelp(std::ostream& out) {
 
 }  // namespace
 
-int Main(const Args& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int Dispatch(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         PrintHelp(err);
         return 2;
@@ -61,6 +65,23 @@ int Main(const Args& args, std::ostream& out, std::ostream& err) {
     }
     err << "bloomchain-cli: error: unknown command '" << first << "' (see bloomchain-cli --help)\n";
     return 2;
+}
+
+}  // namespace
+
+int Main(const Args& args, std::ostream& out, std::ostream& err) {
+    // The commands report what they can pin on a file and line; whatever escapes them
+    // still ends in an error line and exit 1, never in an abort.
+    try {
+        return Dispatch(args, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "bloomchain-cli: error: out of memory\n";
+    } catch (const std::exception& e) {
+        err << "bloomchain-cli: error: internal error: " << e.what() << "\n";
+    } catch (...) {
+        err << "bloomchain-cli: error: internal error\n";
+    }
+    return 1;
 }
 
 }  // namespace bloom::cli

@@ -13,6 +13,7 @@
 #include "cli/autoplay.h"
 #include "cli/cli.h"
 #include "content/ingredients.h"
+#include "engine/text_file.h"
 #include "level/level_loader.h"
 #include "session/json.h"
 #include "session/session.h"
@@ -141,17 +142,10 @@ void PrintLine(std::ostream& out, const std::string& label, const autoplay::Leve
 }  // namespace
 
 std::optional<LoadError> ReadLevelFile(const std::string& path, LevelData& data) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return LoadError{path, 0, "is a directory, not a level file"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return LoadError{
-            path, 0, std::filesystem::exists(path, ec) ? "cannot read the file" : "no such file"};
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ProcessGameDataFromString(data, text.str(), IngredientCatalogue(), path);
+    std::string why;
+    const std::optional<std::string> text = engine::ReadTextFile(path, kMaxLevelFileBytes, why);
+    if (!text) return LoadError{path, 0, why};
+    return ProcessGameDataFromString(data, *text, IngredientCatalogue(), path);
 }
 
 int Autoplay(const Args& args, std::ostream& out, std::ostream& err) {

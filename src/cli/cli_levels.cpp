@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "cli/cli.h"
 #include "content/ingredients.h"
+#include "engine/text_file.h"
+#include "level/level_check.h"
 #include "level/level_loader.h"
 #include "session/json.h"
 
@@ -14,21 +17,25 @@ namespace bloom::cli {
 namespace {
 
 constexpr std::string_view kLevelsUsage =
-    "usage: bloomchain-cli levels [--json] FILE...\n"
+    "usage: bloomchain-cli levels [--json] [--strict] FILE...\n"
     "\n"
     "Reads the files in order as consecutive levels of one run (a field that a file does\n"
     "not set keeps the previous file's value) and prints one line per file:\n"
     "  FILE: ok: GOAL COLSxROWS LIMIT AMOUNT      e.g.  a.txt: ok: BLOCKS 7x9 MOVES 25\n"
     "A file that does not load prints, on standard error,\n"
     "  FILE:LINE: error: REASON                   (LINE 0: the file could not be read)\n"
-    "and leaves the level as the previous file left it.\n"
+    "and leaves the level as the previous file left it. A level that loads but cannot be\n"
+    "won, or looks unintended, also prints on standard error\n"
+    "  FILE:LINE: warning: TEXT                   (LINE 0: set by an earlier file)\n"
     "\n"
+    "  --strict warnings fail the run as errors do (exit 1)\n"
     "  --json   one JSON object per file per line instead (errors still go to standard\n"
     "           error as well): the fields read and derived, and grid[row][col] as the\n"
     "           two digits of each cell; a failed file gives {\"file\", \"ok\": false,\n"
     "           \"line\", \"error\"}\n"
     "\n"
-    "Exit status: 0 every file loaded, 1 a file failed, 2 wrong usage.\n";
+    "Exit status: 0 every file loaded, 1 a file failed (or warned, with --strict), 2 wrong\n"
+    "usage.\n";
 
 Json LevelJson(const std::string& file, const LevelData& data) {
     Json goals = Json::array();
@@ -80,29 +87,14 @@ Json LevelJson(const std::string& file, const LevelData& data) {
 /// The file's text, or an error for line 0.
 std::optional<std::string> ReadFile(const std::string& path, LoadError& error) {
     error = LoadError{path, 0, ""};
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error.reason = "is a directory, not a level file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error.reason = std::filesystem::exists(path, ec) ? "cannot read the file" : "no such file";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error.reason = "cannot read the file";
-        return std::nullopt;
-    }
-    return std::move(text).str();
+    return engine::ReadTextFile(path, kMaxLevelFileBytes, error.reason);
 }
 
 }  // namespace
 
 int Levels(const Args& args, std::ostream& out, std::ostream& err) {
     bool json = false;
+    bool strict = false;
     bool optionsDone = false;
     std::vector<std::string> files;
     for (const std::string& arg : args) {
@@ -110,6 +102,8 @@ int Levels(const Args& args, std::ostream& out, std::ostream& err) {
             optionsDone = true;
         } else if (!optionsDone && arg == "--json") {
             json = true;
+        } else if (!optionsDone && arg == "--strict") {
+            strict = true;
         } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
             out << kLevelsUsage;
             return 0;
@@ -129,24 +123,34 @@ int Levels(const Args& args, std::ostream& out, std::ostream& err) {
     LevelData data;
     bool anyFailed = false;
     for (const std::string& file : files) {
-        LoadError error;
-        std::optional<std::string> text = ReadFile(file, error);
         std::optional<LoadError> failure;
-        if (!text) {
-            failure = error;
-        } else {
-            // What the level start does before it reads a file; kept only if the file loads.
-            LevelData next = data;
-            next.collectItems.fill(CollectItems::None);
-            next.targetBlocks = 0;
-            next.TargetCages = 0;
-            next.TargetBombs = 0;
-            failure = ProcessGameDataFromString(next, *text, IngredientCatalogue(), file);
-            if (!failure) {
-                next.NumIngredients = static_cast<int>(next.ingrTarget.size());
-                data = std::move(next);
+        std::vector<LevelWarning> warnings;
+        try {
+            LoadError error;
+            std::optional<std::string> text = ReadFile(file, error);
+            if (!text) {
+                failure = error;
+            } else {
+                // What the level start does before it reads a file; kept only if it loads.
+                LevelData next = data;
+                next.collectItems.fill(CollectItems::None);
+                next.targetBlocks = 0;
+                next.TargetCages = 0;
+                next.TargetBombs = 0;
+                LoadInfo info;
+                failure =
+                    ProcessGameDataFromString(next, *text, IngredientCatalogue(), file, &info);
+                if (!failure) {
+                    next.NumIngredients = static_cast<int>(next.ingrTarget.size());
+                    data = std::move(next);
+                    warnings = CheckLevel(data, info);
+                }
             }
+        } catch (const std::bad_alloc&) {
+            failure = LoadError{file, 0, "out of memory"};
         }
+        for (const LevelWarning& warning : warnings) err << FormatWarning(file, warning) << "\n";
+        if (strict && !warnings.empty()) anyFailed = true;
 
         if (failure) {
             anyFailed = true;
@@ -159,7 +163,12 @@ int Levels(const Args& args, std::ostream& out, std::ostream& err) {
                     << "\n";
             }
         } else if (json) {
-            out << DumpLine(LevelJson(file, data)) << "\n";
+            Json line = LevelJson(file, data);
+            Json listed = Json::array();
+            for (const LevelWarning& w : warnings)
+                listed.push_back(Json{{"line", w.line}, {"warning", w.text}});
+            line["warnings"] = std::move(listed);
+            out << DumpLine(line) << "\n";
         } else {
             out << file << ": ok: " << ToString(data.target) << " " << data.maxCols << "x"
                 << data.maxRows << " " << ToString(data.limitType) << " " << data.Limit << "\n";

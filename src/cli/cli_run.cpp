@@ -1,12 +1,15 @@
 // `bloomchain-cli run`: plays a scripted session in a headless world.
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "cli/cli.h"
 #include "cli/scenario.h"
 #include "cli/scenario_runner.h"
+#include "engine/text_file.h"
 #include "session/json.h"
 #include "session/session.h"
 
@@ -43,22 +46,6 @@ constexpr std::string_view kRunUsage =
     "Exit status: 0 the scenario passed, 1 it failed (bad file, failed require), 2 wrong\n"
     "usage.\n";
 
-std::optional<std::string> ReadText(const std::string& path, std::string& reason) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        reason = "is a directory, not a scenario";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = std::filesystem::exists(path, ec) ? "cannot read the file" : "no such file";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::move(text).str();
-}
-
 void Report(std::ostream& out, std::ostream& err, bool json, const std::string& file, int line,
             const std::string& message) {
     err << file << ":" << line << ": error: " << message << "\n";
@@ -67,6 +54,9 @@ void Report(std::ostream& out, std::ostream& err, bool json, const std::string& 
             << "\n";
     }
 }
+
+int RunScenario(const std::string& file, SessionOptions options, bool json, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace
 
@@ -111,8 +101,23 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
     const std::string& file = files.front();
 
+    try {
+        return RunScenario(file, std::move(options), json, out, err);
+    } catch (const std::bad_alloc&) {
+        Report(out, err, json, file, 0, "out of memory");
+    } catch (const std::exception& e) {
+        Report(out, err, json, file, 0, std::string("internal error: ") + e.what());
+    }
+    return 1;
+}
+
+namespace {
+
+int RunScenario(const std::string& file, SessionOptions options, bool json, std::ostream& out,
+                std::ostream& err) {
     std::string reason;
-    const std::optional<std::string> text = ReadText(file, reason);
+    const std::optional<std::string> text =
+        engine::ReadTextFile(file, scenario::kMaxScenarioFileBytes, reason);
     if (!text) {
         Report(out, err, json, file, 0, reason);
         return 1;
@@ -143,5 +148,7 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
     }
     return 0;
 }
+
+}  // namespace
 
 }  // namespace bloom::cli

@@ -4,6 +4,7 @@
 // before any frame is stepped. What depends on the running game (a cell outside the board,
 // the number of rows of a `pieces` grid) is checked when the command runs.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@
 #include "session/pieces.h"
 
 namespace bloom::scenario {
+
+/// Largest scenario file read: room for hours of scripted play.
+inline constexpr std::size_t kMaxScenarioFileBytes = 16u << 20;
 
 struct PiecesRow {
     int line = 0;

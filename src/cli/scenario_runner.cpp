@@ -34,6 +34,10 @@ std::optional<RunFailure> Runner::Run(const Script& script) {
             return RunFailure{command.line, f.message, true};
         } catch (const SessionError& e) {
             return RunFailure{command.line, e.what(), false};
+        } catch (const std::bad_alloc&) {
+            return RunFailure{command.line, "out of memory", false};
+        } catch (const std::exception& e) {
+            return RunFailure{command.line, std::string("internal error: ") + e.what(), false};
         }
     }
     return std::nullopt;

@@ -1,27 +1,27 @@
 #include "engine/resources.h"
 
 #include <fstream>
-#include <sstream>
+
+#include "engine/text_file.h"
 
 namespace engine {
 
-namespace {
-std::optional<std::string> ReadFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-}  // namespace
-
-std::optional<std::string> Resources::LoadText(const std::string& path) const {
+std::optional<std::string> Resources::LoadText(const std::string& path, std::size_t maxBytes,
+                                               std::string* error) const {
     if (auto it = texts_.find(path); it != texts_.end()) return it->second;
-    if (auto it = files_.find(path); it != files_.end()) return ReadFile(it->second);
-    for (const std::string& folder : textFolders_) {
-        if (auto text = ReadFile(folder + "/" + path + ".txt")) return text;
-    }
-    return std::nullopt;
+    std::string why = kNoSuchFile;
+    auto text = [&]() -> std::optional<std::string> {
+        if (auto it = files_.find(path); it != files_.end())
+            return ReadTextFile(it->second, maxBytes, why);
+        for (const std::string& folder : textFolders_) {
+            // The first file there is the one meant, readable or not.
+            if (auto t = ReadTextFile(folder + "/" + path + ".txt", maxBytes, why)) return t;
+            if (why != kNoSuchFile) return std::nullopt;
+        }
+        return std::nullopt;
+    }();
+    if (!text && error != nullptr) *error = why;
+    return text;
 }
 
 std::string Resources::TextSource(const std::string& path) const {

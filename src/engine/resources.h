@@ -2,6 +2,7 @@
 // Resources by path: text assets ("Levels/27"), templates ("Prefabs/Item") and the sprite
 // and clip names the content uses.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -32,7 +33,12 @@ class Resources {
     void SetText(const std::string& path, std::string text) { texts_[path] = std::move(text); }
     /// Makes `path` read the file `file` (the scenario runner's "Levels/N reads FILE").
     void MapTextFile(const std::string& path, std::string file) { files_[path] = std::move(file); }
-    std::optional<std::string> LoadText(const std::string& path) const;
+    /// The text at `path`; nothing when there is none, or its file is not a regular file
+    /// of at most `maxBytes` (then `error`, if given, says why).
+    std::optional<std::string> LoadText(const std::string& path,
+                                        std::size_t maxBytes = kMaxTextBytes,
+                                        std::string* error = nullptr) const;
+    static constexpr std::size_t kMaxTextBytes = 16u << 20;
     /// The file a text path resolves to, for error messages ("" for in-memory texts).
     std::string TextSource(const std::string& path) const;
 

@@ -100,6 +100,10 @@ void CheckLimit(const LevelData& data, const LoadInfo& info, std::vector<LevelWa
 
 std::vector<LevelWarning> CheckLevel(const LevelData& data, const LoadInfo& info) {
     std::vector<LevelWarning> out;
+    const bool nothingRead = info.gridRows == 0 && std::all_of(info.lines.begin(), info.lines.end(),
+                                                               [](int line) { return line == 0; });
+    if (nothingRead)
+        out.push_back({0, "the file sets nothing: every field keeps the previous file's value"});
     CheckColourGoals(data, info, out);
     CheckCages(data, info, out);
     CheckIngredientExit(data, info, out);

@@ -17,6 +17,10 @@ namespace bloom {
 /// board of a garbage file must not take gigabytes; 20 leaves room for odd designs.
 inline constexpr int kMaxBoardSide = 20;
 
+/// Largest level file read: far beyond any board of kMaxBoardSide, small enough that a
+/// wrong file named as a level costs nothing.
+inline constexpr std::size_t kMaxLevelFileBytes = 1u << 20;
+
 struct LoadError {
     std::string file;
     int line = 0;  // 1-based; 0 when no single line is to blame (e.g. a missing file)

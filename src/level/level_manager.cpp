@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/text_file.h"
 #include "engine/ui.h"
 #include "level/square.h"
 #include "match/item.h"
@@ -102,11 +103,14 @@ bool LevelManager::LoadLevel() {
 
 bool LevelManager::LoadDataFromLocal(int level) {
     const std::string path = "Levels/" + std::to_string(level);
-    const std::optional<std::string> text = world().resources().LoadText(path);
+    std::string why;
+    const std::optional<std::string> text =
+        world().resources().LoadText(path, kMaxLevelFileBytes, &why);
     const std::string source = world().resources().TextSource(path);
     loadingFile_ = source.empty() ? path : source;
     if (!text) {
-        loadError = LoadError{loadingFile_, 0, "no level file " + path};
+        loadError =
+            LoadError{loadingFile_, 0, why == engine::kNoSuchFile ? "no level file " + path : why};
         return false;
     }
     return ProcessGameDataFromString(*text);
