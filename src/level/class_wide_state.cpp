@@ -6,6 +6,8 @@
 #include "ads/remote_settings.h"
 #include "level/level_manager.h"
 #include "match/highlight_manager.h"
+#include "online/invite_panel.h"
+#include "online/leaderboard.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
 #include "online/ui_settings_map.h"
@@ -59,6 +61,8 @@ void ResetClassWideState() {
     SocialController::Instance = nullptr;
     SignInDialog::Instance = nullptr;
     UISettingsMap::instance = nullptr;
+    FBManager::Instance = nullptr;
+    LeadboardManager::Instance = nullptr;
     UserUpdatedData::Instance = nullptr;
     UserData::Clear();
 

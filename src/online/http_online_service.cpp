@@ -5,6 +5,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "online/invite_panel.h"
+#include "online/leaderboard.h"
 #include "online/social_controller.h"
 #include "online/sync_values.h"
 #include "online/user_data.h"
@@ -234,10 +236,30 @@ void HttpOnlineService::LoadLeaderboard(int level) {
         if (!social) return;
         social->leaderboard.clear();
         social->leaderboardLevel = level;
-        for (const json& row : Parse(a.body).value("rows", json::array()))
-            social->leaderboard.push_back({row.value("position", 0),
-                                           row.value("name", std::string()), row.value("avatar", 0),
-                                           row.value("score", 0), row.value("you", false)});
+        LeadboardManager* board = LeadboardManager::Instance;
+        for (const json& row : Parse(a.body).value("rows", json::array())) {
+            LeaderboardRow r{row.value("position", 0), row.value("name", std::string()),
+                             row.value("avatar", 0), row.value("score", 0),
+                             row.value("you", false)};
+            social->leaderboard.push_back(r);
+            if (board && board->isActiveAndEnabled()) board->BoardData(r.name, r.score, r.name);
+        }
+    });
+}
+
+void HttpOnlineService::LoadInvitable() {
+    if (token_.empty()) return;
+    Enqueue({"GET", "/invitable", ""}, [this](const Answer& a) {
+        if (!Ok(a.status)) return Fail("invitable players", a);
+        FBManager* panel = FBManager::Instance;
+        if (!panel) return;
+        for (const json& p : Parse(a.body).value("players", json::array())) {
+            std::string name = p.value("name", std::string());
+            // Our own avatar pictures: "avatar_0" ... "avatar_7".
+            std::string picture = "avatar_" + std::to_string(p.value("avatar", 0));
+            panel->CreateListItemInvite(name, name, picture);
+            panel->PicCallBackInvitable(picture, static_cast<int>(panel->listInvites.size()) - 1);
+        }
     });
 }
 

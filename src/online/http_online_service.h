@@ -36,6 +36,7 @@ class HttpOnlineService : public OnlineService {
     void StopStep(const std::string& name) override;
     bool StepRunning(const std::string& name) const override;
     void LoadLeaderboard(int level) override;
+    void LoadInvitable() override;
     bool loggedIn() const override { return !token_.empty(); }
     void Update() override;
     bool Idle() const override;

@@ -29,6 +29,8 @@ class OnlineService {
     virtual bool StepRunning(const std::string& name) const = 0;
     /// The leaderboard of a level: the player and their friends.
     virtual void LoadLeaderboard(int level) = 0;
+    /// The players one may invite, for the invite panel.
+    virtual void LoadInvitable() = 0;
     virtual bool loggedIn() const = 0;
 
     /// Once a frame on the main thread: hands queued calls on and delivers results.

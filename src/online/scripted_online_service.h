@@ -29,6 +29,7 @@ class ScriptedOnlineService : public OnlineService {
     void StopStep(const std::string&) override {}
     bool StepRunning(const std::string&) const override { return false; }
     void LoadLeaderboard(int) override {}
+    void LoadInvitable() override {}
     bool loggedIn() const override { return loggedIn_; }
     void Update() override;
     bool Idle() const override { return !failNextFrame_; }

@@ -34,6 +34,7 @@ class RecordingService : public OnlineService {
     void StopStep(const std::string&) override {}
     bool StepRunning(const std::string&) const override { return false; }
     void LoadLeaderboard(int) override {}
+    void LoadInvitable() override {}
     bool loggedIn() const override { return true; }
     void Update() override {}
     bool Idle() const override { return true; }

@@ -1,0 +1,70 @@
+#pragma once
+// The leaderboard panel of a level (the player and their friends by best score, rows left
+// to right), its rows, and the offline best-score label.
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace bloom {
+
+/// One leaderboard record.
+struct Score {
+    std::string userid, fbID;
+    int score = 0;
+    std::string playername;
+    int position = 0;
+    std::string userImage;
+};
+
+class LeadboardObject : public engine::Component {
+  public:
+    engine::Ref<engine::Image> icon;
+    engine::Ref<engine::Text> place, playerName, score;
+
+    const Score& PlayerData() const { return data_; }
+    /// Setting the record refreshes the row.
+    void SetPlayerData(const Score& data);
+    void SetupIcon();
+
+  private:
+    Score data_;
+};
+
+class LeadboardManager : public engine::Component {
+  public:
+    static thread_local LeadboardManager* Instance;
+
+    engine::Ref<engine::GameObject> container;
+    std::vector<engine::Ref<LeadboardObject>> playerIconsList;
+    engine::Vec2 leftPosition{-250, 17};
+    float width = 160;
+    int pValue = 0;
+
+    /// One row from the service.
+    void BoardData(const std::string& uname, int uscore, const std::string& fbUserId);
+    /// The player's own row: their stored best score of the open level, "You", place 1.
+    void CreateUserOnBoard();
+
+  protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    LeadboardObject& MakeRow();
+};
+
+/// Shows the stored best score of the open level while visible.
+class Offlineleadboard : public engine::Component {
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    engine::Text* Label() const;
+};
+
+}  // namespace bloom
