@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "ads/remote_settings.h"
+#include "profile/init_script.h"
 
 namespace bloom {
 
@@ -21,6 +22,9 @@ void InstallAdServices(engine::World& world, AdServices services) {
             auto& ads = w.CreateObject("AdsManager", &root).AddComponent<AdsManager>();
             ads.SetNetwork(std::move(services.network));
             ads.interstitialsOff = services.interstitialsOff;
+            ads.onRewardEarned = [](int amount) {
+                if (InitScript::Instance) InitScript::Instance->CheckRewardedAds(amount);
+            };
         }
         return root;
     });

@@ -13,9 +13,6 @@
 
 namespace bloom {
 
-/// What the rewarded video being asked for pays.
-enum class RewardedAdsType { GetLifes = 0, GetGems = 1, GetGoOn = 2 };
-
 /// Store key: interstitials shown so far.
 inline constexpr const char* kShowAdFrequency = "ShowAdFrequency";
 

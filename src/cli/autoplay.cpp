@@ -353,8 +353,7 @@ std::vector<LevelRun> PlayLevels(const std::vector<std::string>& files, int play
     return runs;
 }
 
-LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options,
-                      int jobs) {
+LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options, int jobs) {
     LevelRun run = std::move(PlayLevels({file}, plays, options, jobs).front());
     if (!run.error.empty()) throw SessionError(run.error);
     return run.summary;

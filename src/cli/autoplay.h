@@ -115,8 +115,7 @@ struct LevelRun {
 std::vector<LevelRun> PlayLevels(const std::vector<std::string>& files, int plays,
                                  const PlayOptions& options, int jobs = 1);
 /// PlayLevels for one file; a play that fails throws SessionError.
-LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options,
-                      int jobs = 1);
+LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options, int jobs = 1);
 
 /// Processor time of this process, in seconds.
 double ProcessCpuSeconds();

@@ -141,6 +141,8 @@ class LineParser {
         }
         if (w == "sync") return Expect(0, "sync"), Sync{};
         if (w == "cloud") return ParseCloud();
+        if (w == "remote") return Expect(2, "remote KEY VALUE"), Remote{Arg(1), Arg(2)};
+        if (w == "ads") return ParseAds();
         if (w == "pause") return Expect(0, "pause"), Pause{};
         if (w == "resume") return Expect(0, "resume"), Resume{};
         if (w == "restart") {
@@ -151,11 +153,11 @@ class LineParser {
         }
         if (w == "dump") {
             if (tokens_.size() > 2)
-                throw Failure{"usage: dump [state|store|events|ui|device|online|audio]"};
+                throw Failure{"usage: dump [state|store|events|ui|device|online|audio|ads]"};
             Dump dump{tokens_.size() == 2 ? Arg(1) : "state"};
             if (!IsDumpName(dump.what)) {
                 throw Failure{"unknown dump '" + dump.what +
-                              "' (state, store, events, ui, device or online)"};
+                              "' (state, store, events, ui, device, online, audio or ads)"};
             }
             return dump;
         }
@@ -262,6 +264,29 @@ class LineParser {
             level.number = *n;
         }
         return level;
+    }
+
+    Action ParseAds() const {
+        constexpr const char* kUsage =
+            "usage: ads interstitial fill|none | ads video watch AMOUNT|skip|none";
+        if (tokens_.size() < 3) throw Failure{kUsage};
+        if (Arg(1) == "interstitial") {
+            Expect(2, "ads interstitial fill|none");
+            if (Arg(2) != "fill" && Arg(2) != "none") throw Failure{kUsage};
+            return AdsInterstitial{Arg(2) == "fill"};
+        }
+        if (Arg(1) != "video") throw Failure{kUsage};
+        if (Arg(2) == "watch") {
+            Expect(3, "ads video watch AMOUNT");
+            auto amount = ParseNumber<int>(Arg(3));
+            if (!amount || *amount < 0)
+                throw Failure{"bad amount '" + Arg(3) + "' (a whole number >= 0)"};
+            return AdsVideo{AdsVideo::Mode::Watch, *amount};
+        }
+        Expect(2, "ads video skip|none");
+        if (Arg(2) == "skip") return AdsVideo{AdsVideo::Mode::Skip};
+        if (Arg(2) == "none") return AdsVideo{AdsVideo::Mode::None};
+        throw Failure{kUsage};
     }
 
     Action ParseKey() const {

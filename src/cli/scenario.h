@@ -107,6 +107,18 @@ struct Cloud {
     std::string key, value;
     int level = 0, stars = 0, score = 0;
 };
+/// The remote-settings service delivers `value` under `key`.
+struct Remote {
+    std::string key, value;
+};
+/// How the scripted ad network answers from now on.
+struct AdsInterstitial {
+    bool fill;
+};
+struct AdsVideo {
+    enum class Mode { Watch, Skip, None } mode;
+    int amount = 0;  // what a video watched to the end pays
+};
 struct Pause {};
 struct Resume {};
 struct Restart {
@@ -126,7 +138,8 @@ struct Until {
 using Action =
     std::variant<Seed, Screen, StoreWrite, Start, Level, Pieces, Press, Drag, Release, Chain, Tap,
                  MapTap, MapDrag, Wheel, Settle, Wait, KeyPress, Click, Invoke, ClockChange, Online,
-                 Account, Sync, Cloud, Pause, Resume, Restart, Dump, Require, Until>;
+                 Account, Sync, Cloud, Remote, AdsInterstitial, AdsVideo, Pause, Resume, Restart,
+                 Dump, Require, Until>;
 
 struct Command {
     int line = 0;      // 1-based line of the command word

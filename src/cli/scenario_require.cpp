@@ -7,8 +7,8 @@ namespace bloom::scenario {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kDumps = {"state",  "store",  "events", "ui",
-                                                    "device", "online", "audio"};
+constexpr std::array<std::string_view, 8> kDumps = {"state",  "store",  "events", "ui",
+                                                    "device", "online", "audio",  "ads"};
 
 // Splits "a.b.\"c.d\".0" into its segments; nothing on an empty segment or open quote.
 std::optional<std::vector<std::string>> SplitPath(std::string_view text, std::string* error) {
@@ -114,7 +114,7 @@ std::optional<RequireExpr> ParseRequire(std::string_view field, std::string_view
         const std::string_view dump = field.substr(0, colon);
         if (!IsDumpName(dump)) {
             *error = "unknown dump '" + std::string(dump) +
-                     "' (state, store, events, ui, device or online)";
+                     "' (state, store, events, ui, device, online, audio or ads)";
             return std::nullopt;
         }
         expr.dump = dump;

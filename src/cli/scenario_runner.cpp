@@ -101,6 +101,16 @@ void Runner::Execute(const Command& command) {
                            s.CloudValue(c.key, c.value);
                        }
                    },
+                   [&](const Remote& c) { s.DeliverRemote(c.key, c.value); },
+                   [&](const AdsInterstitial& c) { s.ads().SetInterstitialFill(c.fill); },
+                   [&](const AdsVideo& c) {
+                       using Mode = AdsVideo::Mode;
+                       using Video = ScriptedAdNetwork::Video;
+                       const Video video = c.mode == Mode::Watch  ? Video::Watch
+                                           : c.mode == Mode::Skip ? Video::Skip
+                                                                  : Video::None;
+                       s.ads().SetVideo(video, c.amount);
+                   },
                    [&](const Pause&) { s.Pause(); },
                    [&](const Resume&) { s.Resume(); },
                    [&](const Restart& c) { s.Restart(c.seconds); },

@@ -1,4 +1,5 @@
 #include "content/game_content.h"
+#include "content/ad_screens.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -287,6 +288,7 @@ GameObject& BuildGameScene(World& world) {
         BuildBoostRow(w, lm, levelCanvas);
         AddPauseButton(w, levelCanvas);
         BuildBoostPopups(w, global);
+        BuildAdScreens(w, global);
 
         w.CreateObject("EventsListener").AddComponent<EventsListener>();
         return camera;

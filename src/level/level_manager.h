@@ -89,6 +89,8 @@ class LevelManager final : public engine::Component, public LevelData {
     // Level ends counted towards the next interstitial after a won / lost level.
     int winAdsIncrement = 0;
     int failAdsIncrement = 0;
+    /// The prize wheel is spinning: video requests are ignored meanwhile.
+    bool spinning = false;
     engine::Ref<engine::GameObject> Level;
     engine::Ref<engine::GameObject> LevelsMap;
     engine::Ref<engine::Text> levelNum;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/rewarded_ads.h"
 #include "engine/engine.h"
 #include "level/level_data.h"
 #include "profile/boost_type.h"
@@ -100,6 +101,14 @@ class InitScript : public engine::Component {
     bool BuyLifeShop();
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();
+
+    // --- rewarded videos (src/ads/rewarded_ads.cpp) -------------------------------------
+    /// What the video being asked for pays; the panel asking sets it.
+    RewardedAdsType currentReward = RewardedAdsType::GetLifes;
+    /// Asks for a rewarded video; returns whether one started.
+    bool ShowRewardedAds();
+    /// Pays a video watched to its end, by currentReward (`amount`: the gems it earned).
+    void CheckRewardedAds(int amount);
 
     // --- map ----------------------------------------------------------------------------
     /// The map's level-selected listener: opens the start dialog of that level.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ads/rewarded_ads.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
 #include "rules/boost_icon.h"
@@ -68,6 +69,8 @@ Popup::Popup() {
         keepGaming = true;
         if (Level()) Level()->GoOnFailed();
     });
+    // A panel's video button: the video pays what this panel offers.
+    Bind("ShowAds", [this] { RequestPanelVideo(name()); });
     Bind("BuyFailed", [this] {
         if (!Level() || !Level()->BuyFailed()) return;
         keepGaming = true;

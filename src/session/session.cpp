@@ -8,6 +8,8 @@
 #include <thread>
 #include <typeinfo>
 
+#include "ads/ad_services.h"
+#include "ads/ads_manager.h"
 #include "ads/remote_settings.h"
 #include "content/game_content.h"
 #include "content/notice.h"
@@ -404,6 +406,7 @@ Json Session::Dump(const std::string& what) const {
     if (what == "device") return DumpDevice();
     if (what == "online") return DumpOnline();
     if (what == "audio") return DumpAudio();
+    if (what == "ads") return DumpAds();
     throw SessionError("unknown dump '" + what + "'");
 }
 
@@ -437,8 +440,49 @@ Json Session::DumpStore() const {
 }
 
 Json Session::DumpEvents() const {
-    // Nothing reports analytics yet; the list stays empty until something does.
-    return Json{{"events", Json::array()}};
+    Json list = Json::array();
+    for (const AnalyticsRecord& r : events_->records)
+        list.push_back(Json{{"kind", r.kind}, {"name", r.name}, {"args", r.args}});
+    return Json{{"events", std::move(list)}};
+}
+
+Json Session::DumpAds() const {
+    Json asked = Json::array();
+    for (const std::string& op : ads().asked()) asked.push_back(Json{{"op", op}});
+    const RemoteValues v = RemoteData::Current();
+    Json remote = {{RemoteData::Ad_Live, v.isAdsEnabled},
+                   {RemoteData::Ad_Win_available, v.isAds_WinEnabled},
+                   {RemoteData::Ad_Fail_available, v.isAds_FailEnabled},
+                   {RemoteData::Ad_Win_Counter, v.adsWinCounter},
+                   {RemoteData::Ad_fail_Counter, v.adsFailCounter},
+                   {RemoteData::Ad_StartLevel, v.adsStartlevel}};
+    Json counters = Json::object();
+    if (const LevelManager* lm = FindLevel()) {
+        counters["win"] = lm->winAdsIncrement;
+        counters["fail"] = lm->failAdsIncrement;
+    }
+    return Json{
+        {"asked", std::move(asked)},
+        {"remote", std::move(remote)},
+        {"counters", std::move(counters)},
+        {"adShowned", AdsManager::adShowned},
+        {"videoAvailable", AdsManager::Instance && AdsManager::Instance->isVideoAdAvailable()}};
+}
+
+void Session::DeliverRemote(const std::string& key, const std::string& value) {
+    RemoteValues delivered = RemoteData::Current();
+    if (!IsRemoteKey(key)) throw SessionError("remote: unknown key '" + key + "'");
+    if (!SetRemoteValue(delivered, key, value)) {
+        throw SessionError("remote: " + key + " cannot be '" + value + "' (" +
+                           (IsRemoteSwitch(key) ? "true or false" : "a whole number >= 1") + ")");
+    }
+    remoteDelivered_.emplace_back(key, value);
+    if (started_) RemoteData::Apply(delivered);
+}
+
+ScriptedAdNetwork& Session::ads() const {
+    if (options_.adNetwork) throw SessionError("ads: this session has a real ad network");
+    return *scriptedAds_;
 }
 
 Json Session::DumpUi() const {
@@ -646,9 +690,17 @@ std::vector<std::function<void()>> Session::StartSteps(std::function<void()> aft
         // In the game itself, not only on standard error: a player who is not told keeps
         // playing for progress that is lost. Not saving is said for as long as it lasts.
         if (!storeNotice_.empty()) ShowNotice(*world_, storeNotice_, storeSaving_ ? 12.0f : 0.0f);
-        auto& remote = world_->CreateObject("RemoteSettings").AddComponent<RemoteSettings>();
+        AdServices services;
         if (!options_.settingsPath.empty())
-            remote.SetSource(std::make_unique<FileSettingsSource>(options_.settingsPath));
+            services.settings = std::make_unique<FileSettingsSource>(options_.settingsPath);
+        services.network = options_.adNetwork ? options_.adNetwork(*world_) : scriptedAds_;
+        services.analytics.push_back(events_);
+        if (options_.analytics) services.analytics.push_back(options_.analytics);
+        services.interstitialsOff = options_.interstitialsOff;
+        InstallAdServices(*world_, std::move(services));
+        RemoteValues delivered = RemoteData::Current();
+        for (const auto& [key, value] : remoteDelivered_) SetRemoteValue(delivered, key, value);
+        RemoteData::Apply(delivered);
         InstallOnline(*world_, online_ ? static_cast<OnlineService*>(online_.get()) : cloud_.get(),
                       online_.get());
         started_ = true;

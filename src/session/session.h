@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "ads/ad_network.h"
+#include "ads/analytics.h"
+#include "ads/scripted_ad_network.h"
 #include "engine/engine.h"
 #include "session/json.h"
 #include "session/pieces.h"
@@ -48,6 +51,12 @@ struct SessionOptions {
     std::unique_ptr<engine::AudioOutput> audio;
     /// The online service ("http://127.0.0.1:8080"); empty: offline.
     std::string serverUrl;
+    /// Makes the ad network of each world. None: the scripted one (`ads` in a scenario).
+    std::function<std::shared_ptr<AdNetwork>(engine::World&)> adNetwork;
+    /// Where analytics go besides the session's own record (`dump events`).
+    std::shared_ptr<AnalyticsSink> analytics;
+    /// A player who paid for no interstitials.
+    bool interstitialsOff = false;
 };
 
 class Session {
@@ -80,6 +89,14 @@ class Session {
     void AdvanceClock(int64_t seconds);
     void SetClock(const engine::LocalDateTime& at);
     void SetOnline(bool online);
+
+    // --- the outside services' stand-ins ---------------------------------------------
+    /// The remote-settings service delivers `value` under `key` now (before start: as the
+    /// game starts, and again after every restart). Throws for an unknown key or a value
+    /// that key cannot take.
+    void DeliverRemote(const std::string& key, const std::string& value);
+    /// The scripted ad network; throws SessionError when the session was given another.
+    ScriptedAdNetwork& ads() const;
 
     // --- the game ----------------------------------------------------------------------
     /// Starts the game at once, as a player who pressed the main menu's play button: the
@@ -157,6 +174,7 @@ class Session {
     Json DumpOnline() const;
     /// The map: shown or not, the unlocked level, the marker, the camera, every button.
     Json DumpMap() const;
+    Json DumpAds() const;
 
     /// maxCols and maxRows of the level on the board; throws when no level is loaded.
     std::pair<int, int> BoardSize() const;
@@ -189,6 +207,10 @@ class Session {
     mutable engine::Ref<LevelManager> level_;
     bool seedLocked_ = false;
     uint64_t framesBeforeRestart_ = 0;
+    std::shared_ptr<ScriptedAdNetwork> scriptedAds_ = std::make_shared<ScriptedAdNetwork>();
+    std::shared_ptr<MemoryAnalytics> events_ = std::make_shared<MemoryAnalytics>();
+    /// What the remote-settings stand-in delivered, in order, for the next start.
+    std::vector<std::pair<std::string, std::string>> remoteDelivered_;
     /// Texts mapped to level resources ("Levels/N" -> file), kept across restarts.
     std::vector<std::pair<std::string, std::string>> levelFiles_;
 };
