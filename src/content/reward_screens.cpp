@@ -64,7 +64,7 @@ std::string ChestText(const ChestReward& chest) {
 }
 
 void BuildChestPanel(World& w, GameObject& global) {
-    GameObject& panel = MakePopup(w, global, "Reward", 1320, "Star chests");
+    GameObject& panel = MakePopup(w, global, "LevelReward", 1320, "Star chests");
     GameObject& card = CardOf(panel);
     auto& reward = panel.AddComponent<LevelReward>();
     reward.levelCount = MakeBody(w, card, "LevelCount", "", {400, 70}, {-150, 450}, 50)
@@ -153,7 +153,7 @@ void BuildRewardScreens(World& w, GameObject& global, GameObject& mapCanvas, Gam
     GameObject& chest = MapButton(w, mapCanvas, "ChestButton", "chest", "Chests", {30, 700});
     chest.GetComponent<engine::Button>()->AddListener([world] {
         GameObject* g = world->FindIncludingInactive("CanvasGlobal");
-        engine::Transform* panel = g ? g->transform().Find("Reward") : nullptr;
+        engine::Transform* panel = g ? g->transform().Find("LevelReward") : nullptr;
         if (!panel) return;
         // The block of the level the marker stands on.
         const int level = std::max(1, world->store().GetInt(keys::kCurrentUnlockedLevel));
