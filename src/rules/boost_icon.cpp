@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kSelectHint = "Tap to select power";
 constexpr const char* kUseHint = "Tap on items to use power";
+// The pre-game Stripes boost turns this many plain pieces striped when play starts.
+constexpr int kStripedPieces = 2;
 
 void SetShown(const engine::Ref<engine::GameObject>& obj, bool shown) {
     if (obj) obj->SetActive(shown);
@@ -142,7 +144,7 @@ void BoostIcon::ActivateBoost() {
         return;
     }
     if (type == BoostType::Stripes) {
-        lm->BoostStriped = 2;
+        lm->BoostStriped = kStripedPieces;
         Check();
     } else if (type == BoostType::Colorful_bomb) {
         lm->BoostColorfullBomb = 1;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kExtraMoves = 5;
 constexpr int kExtraSeconds = 30;
-constexpr int kStripedPieces = 2;
 
 void Spend(BoostType type) {
     if (InitScript* profile = InitScript::Instance) profile->SpendBoost(type);

@@ -162,18 +162,30 @@ TEST(ShippedPacing, MarksOnlyLevelsOfTheSet) {
 }
 
 // Plays per level and policy. The sanitizer builds run the same targets on the first
-// plays only: the same seeds, fewer of them.
+// plays only (the same seeds, fewer of them) and on every fifth level of the set: there
+// they look for memory faults along the way, which a sample of the levels shows as well as
+// all of them, while the plain build checks the whole set's pacing.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kTargetPlays = 10;
+#define BLOOM_SANITIZED_BUILD 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#define BLOOM_SANITIZED_BUILD 1
+#endif
+#endif
+#ifdef BLOOM_SANITIZED_BUILD
 constexpr int kTargetPlays = 10;
+constexpr int kLevelStride = 5;
 #else
 constexpr int kTargetPlays = 30;
+constexpr int kLevelStride = 1;
 #endif
-#else
-constexpr int kTargetPlays = 30;
-#endif
+
+std::vector<int> CheckedLevels() {
+    std::vector<int> levels;
+    for (int level = 1; level <= ShippedLevelCount(); level += kLevelStride)
+        levels.push_back(level);
+    return levels;
+}
 
 class ShippedLevel : public ::testing::TestWithParam<int> {};
 
@@ -198,7 +210,7 @@ TEST_P(ShippedLevel, MeetsThePacingTargets) {
         if (m.level == level) ADD_FAILURE() << m.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Set, ShippedLevel, ::testing::Range(1, ShippedLevelCount() + 1),
+INSTANTIATE_TEST_SUITE_P(Set, ShippedLevel, ::testing::ValuesIn(CheckedLevels()),
                          [](const auto& p) { return std::to_string(p.param); });
 
 }  // namespace
