@@ -1,5 +1,11 @@
 #include "session/pieces.h"
 
+#include "engine/world.h"
+#include "level/level_manager.h"
+#include "level/square.h"
+#include "match/item.h"
+#include "session/session_error.h"
+
 namespace bloom::scenario {
 
 std::optional<Cell> ParseCell(std::string_view text) {
@@ -34,6 +40,109 @@ std::optional<PieceToken> ParsePieceToken(std::string_view t) {
         if (timer && *timer >= 0 && t[3] != '+') return PieceToken{Kind::Bomb, t[1] - '0', *timer};
     }
     return std::nullopt;
+}
+
+namespace {
+
+const char* PieceKindName(PieceToken::Kind kind) {
+    using K = PieceToken::Kind;
+    switch (kind) {
+        case K::None:
+            return ".";
+        case K::Plain:
+            return "plain piece";
+        case K::Vertical:
+        case K::Horizontal:
+            return "striped piece";
+        case K::Ingredient:
+            return "ingredient";
+        case K::Bomb:
+            return "bomb";
+    }
+    return "piece";
+}
+
+}  // namespace
+
+void PlacePieces(engine::World& world, LevelManager& lm,
+                 const std::vector<std::vector<PieceToken>>& rows) {
+    using K = PieceToken::Kind;
+    if (lm.squaresArray.empty()) throw SessionError("no board is built (level first)");
+    const int cols = lm.maxCols, height = lm.maxRows;
+    if (static_cast<int>(rows.size()) != height) {
+        throw SessionError("pieces: the board has " + std::to_string(height) + " rows");
+    }
+    // Check the whole grid first, so that a bad cell leaves the board as it was.
+    for (int r = 0; r < height; ++r) {
+        const auto& row = rows[static_cast<std::size_t>(r)];
+        if (static_cast<int>(row.size()) != cols) {
+            throw SessionError("pieces: the board has " + std::to_string(cols) + " columns", r);
+        }
+        for (int c = 0; c < cols; ++c) {
+            const PieceToken& t = row[static_cast<std::size_t>(c)];
+            const Square* sq = lm.GetSquare(c, r);
+            const std::string at = "cell " + std::to_string(c) + "," + std::to_string(r);
+            if (t.kind == K::None) continue;
+            if (sq == nullptr || !sq->CanGoInto()) {
+                throw SessionError("pieces: " + at + " (" +
+                                       ToString(sq ? sq->type : SquareTypes::NONE) +
+                                       ") takes no piece: write '.'",
+                                   r);
+            }
+            if (t.kind == K::Ingredient && t.color >= static_cast<int>(lm.ingrTarget.size())) {
+                throw SessionError(
+                    "pieces: " + at + ": the level has no goal entry " + std::to_string(t.color),
+                    r);
+            }
+            if (t.kind != K::Ingredient && lm.colorLimit > 0 && t.color >= lm.colorLimit) {
+                throw SessionError("pieces: " + at + ": colour " + std::to_string(t.color) +
+                                       " is not in play (COLOR LIMIT " +
+                                       std::to_string(lm.colorLimit) + ")",
+                                   r);
+            }
+        }
+    }
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const PieceToken& t = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            Square* sq = lm.GetSquare(c, r);
+            if (sq == nullptr) continue;
+            if (Item* old = sq->item.get()) {
+                old->gameObject().tag = "Untagged";  // gone for tag searches before it is freed
+                world.Destroy(&old->gameObject());
+                sq->item.reset();
+            }
+            if (t.kind == K::None) continue;
+            Item* piece = sq->GenItem(false);
+            if (piece == nullptr) {
+                throw SessionError(std::string("pieces: the game made no ") +
+                                       PieceKindName(t.kind) + " on cell " + std::to_string(c) +
+                                       "," + std::to_string(r),
+                                   r);
+            }
+            switch (t.kind) {
+                case K::Plain:
+                    piece->Preset(t.color, ItemsTypes::NONE);
+                    break;
+                case K::Vertical:
+                    piece->Preset(t.color, ItemsTypes::VERTICAL_STRIPPED);
+                    break;
+                case K::Horizontal:
+                    piece->Preset(t.color, ItemsTypes::HORIZONTAL_STRIPPED);
+                    break;
+                case K::Ingredient:
+                    piece->Preset(kIngredientColorBase + t.color, ItemsTypes::INGREDIENT);
+                    break;
+                case K::Bomb:
+                    piece->Preset(t.color, ItemsTypes::BOMB, t.timer);
+                    break;
+                case K::None:
+                    break;
+            }
+        }
+    }
+    // Old pieces go and the new ones start.
+    world.Step();
 }
 
 }  // namespace bloom::scenario

@@ -6,6 +6,14 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+namespace engine {
+class World;
+}
+namespace bloom {
+class LevelManager;
+}
 
 namespace bloom::scenario {
 
@@ -39,5 +47,13 @@ std::optional<T> ParseNumber(std::string_view text) {
 std::optional<Cell> ParseCell(std::string_view text);
 /// One token of a `pieces` grid; nothing when the token is not one.
 std::optional<PieceToken> ParsePieceToken(std::string_view text);
+
+/// Replaces every piece of the board with `rows` (rows[row][col]), without falling, and
+/// steps one frame so the old pieces go and the new ones start. The whole grid is checked
+/// first: a grid of the wrong size, a piece on a cell that takes none, an ingredient of a
+/// goal entry the level lacks or a colour not in play throws SessionError (its gridRow the
+/// row at fault) and leaves the board as it was.
+void PlacePieces(engine::World& world, LevelManager& lm,
+                 const std::vector<std::vector<PieceToken>>& rows);
 
 }  // namespace bloom::scenario

@@ -20,20 +20,13 @@
 #include "engine/engine.h"
 #include "session/json.h"
 #include "session/pieces.h"
+#include "session/session_error.h"
 
 namespace bloom {
 
 class LevelManager;
 class HttpOnlineService;
 class ScriptedOnlineService;
-
-class SessionError : public std::runtime_error {
-  public:
-    explicit SessionError(const std::string& message, int gridRow_ = -1)
-        : std::runtime_error(message), gridRow(gridRow_) {}
-    /// The board row a `pieces` failure is about, or -1.
-    int gridRow;
-};
 
 struct SessionOptions {
     uint64_t seed = 1;

@@ -164,6 +164,8 @@ TEST_F(ChainInput, NoChainOutsidePlay) {
 }
 
 TEST_F(ChainInput, IngredientsCannotStartOrJoinAChain) {
+    ASSERT_TRUE(BuildPlayingBoard(game, GridLevel(std::vector<std::string>(5, "10 10 10 10 10"), 5,
+                                                  "MODE 1\nCOLLECT COUNT 1\n")));
     LayPieces(game, {"i0 0 1 2 3", "1 0 2 3 4", "0 2 0 4 1", "2 3 0 0 2", "3 4 1 2 0"});
     DrawChain(game, {{0, 0}, {1, 0}}, false);
     ASSERT_EQ(ChainOf(level()).size(), 1u);

@@ -102,7 +102,7 @@ TEST_F(Falling, CellsUnderARoofFillBySlidingDiagonally) {
 }
 
 TEST_F(Falling, ASlideCanGoRightDownAndThenLeftDown) {
-    Board({"10 10 17", "10 10 10", "10 10 10"}, {"1 2 .", "3 4 .", "0 . 5"});
+    Board({"10 10 17", "10 10 10", "10 10 10"}, {"1 2 .", "3 4 .", "0 . 2"});
     Item* p = PieceAt(game, 1, 0);
     ASSERT_TRUE(p->GetNearEmptySquares());
     EXPECT_EQ(p->square, &game.Cell(1, 2));

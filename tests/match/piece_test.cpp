@@ -145,8 +145,10 @@ TEST_F(Pieces, RandomPiecesArePlainDistinctAndNoMoreThanThereAre) {
 TEST_F(Pieces, TheColourMixTurnsAThirdOfThePiecesOneByOne) {
     std::vector<std::string> grid(5, "10 10 10 10 10 10 10 10 10");
     std::vector<std::string> rows(5, "5 5 5 5 5 5 5 5 5");
-    ASSERT_TRUE(BuildPlayingBoard(game, GridLevel(grid, 5)));
+    // The board is laid in a sixth colour that the mix of a five-colour level never picks.
+    ASSERT_TRUE(BuildPlayingBoard(game, GridLevel(grid, 6)));
     LayPieces(game, rows);
+    level().colorLimit = 5;
     level().SetColorToRandomItems();
     auto changed = [&] {
         std::map<int, int> byColour;

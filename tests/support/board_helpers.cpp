@@ -1,10 +1,12 @@
 #include "support/board_helpers.h"
 
-#include <algorithm>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/animation.h"
 #include "match/item.h"
+#include "session/chain_search.h"
+#include "session/pieces.h"
 
 namespace bloom::test {
 
@@ -23,69 +25,18 @@ bool BuildPlayingBoard(GameWorld& game, const std::string& levelText) {
     return true;
 }
 
-namespace {
-
-struct Token {
-    bool empty = true;
-    int color = 0;
-    ItemsTypes kind = ItemsTypes::NONE;
-    int timer = 0;
-};
-
-Token Parse(const std::string& t) {
-    Token out;
-    if (t.empty() || t == ".") return out;
-    out.empty = false;
-    size_t digits = 0;
-    switch (t[0]) {
-        case 'v':
-            out.kind = ItemsTypes::VERTICAL_STRIPPED;
-            digits = 1;
-            break;
-        case 'h':
-            out.kind = ItemsTypes::HORIZONTAL_STRIPPED;
-            digits = 1;
-            break;
-        case 'i':
-            out.kind = ItemsTypes::INGREDIENT;
-            digits = 1;
-            break;
-        case 'b':
-            out.kind = ItemsTypes::BOMB;
-            digits = 1;
-            break;
-        default:
-            break;
-    }
-    const size_t colon = t.find(':');
-    out.color = std::stoi(
-        t.substr(digits, colon == std::string::npos ? std::string::npos : colon - digits));
-    if (out.kind == ItemsTypes::INGREDIENT) out.color += 1000;
-    if (colon != std::string::npos) out.timer = std::stoi(t.substr(colon + 1));
-    return out;
-}
-
-}  // namespace
-
 void LayPieces(GameWorld& game, const std::vector<std::string>& rows) {
-    LevelManager& lm = game.level();
-    for (int row = 0; row < lm.maxRows && row < static_cast<int>(rows.size()); ++row) {
-        std::istringstream in(rows[static_cast<size_t>(row)]);
-        for (int col = 0; col < lm.maxCols; ++col) {
-            std::string t;
-            in >> t;
-            Square* s = lm.GetSquare(col, row, false);
-            if (!s || !s->CanGoInto()) continue;
-            if (Item* old = s->item.get()) {
-                s->item = nullptr;
-                game.world.Destroy(&old->gameObject());
-            }
-            const Token tok = Parse(t);
-            if (tok.empty) continue;
-            if (Item* p = s->GenItem(false)) p->Preset(tok.color, tok.kind, tok.timer);
+    std::vector<std::vector<scenario::PieceToken>> grid;
+    for (const std::string& line : rows) {
+        std::istringstream in(line);
+        std::vector<scenario::PieceToken>& row = grid.emplace_back();
+        for (std::string t; in >> t;) {
+            const auto token = scenario::ParsePieceToken(t);
+            if (!token) throw std::invalid_argument("not a piece: " + t);
+            row.push_back(*token);
         }
     }
-    game.world.Step();
+    scenario::PlacePieces(game.world, game.level(), grid);
 }
 
 std::vector<std::string> ReadPieces(const GameWorld& game) {
@@ -159,38 +110,11 @@ void DrawChain(GameWorld& game, const std::vector<CellPos>& cells, bool release)
     if (release) Release(game);
 }
 
-namespace {
-
-bool Extend(const GameWorld& game, std::vector<CellPos>& path, size_t length) {
-    if (path.size() == length) return true;
-    const Item* last = PieceAt(game, path.back().first, path.back().second);
-    for (int dr = -1; dr <= 1; ++dr) {
-        for (int dc = -1; dc <= 1; ++dc) {
-            const CellPos next{path.back().first + dc, path.back().second + dr};
-            const Item* p = PieceAt(game, next.first, next.second);
-            if (!p || p->COLOR != last->COLOR || p->destroying) continue;
-            if (std::find(path.begin(), path.end(), next) != path.end()) continue;
-            path.push_back(next);
-            if (Extend(game, path, length)) return true;
-            path.pop_back();
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 std::vector<CellPos> FindChain(const GameWorld& game, int length) {
-    const LevelManager& lm = game.level();
-    for (int row = 0; row < lm.maxRows; ++row) {
-        for (int col = 0; col < lm.maxCols; ++col) {
-            const Item* p = PieceAt(game, col, row);
-            if (!p || p->CurrentType == ItemsTypes::INGREDIENT || p->destroying) continue;
-            std::vector<CellPos> path{{col, row}};
-            if (Extend(game, path, static_cast<size_t>(length))) return path;
-        }
-    }
-    return {};
+    std::vector<CellPos> out;
+    for (const scenario::Cell& c : autoplay::FirstChain(autoplay::ReadBoard(game.level()), length))
+        out.emplace_back(c.col, c.row);
+    return out;
 }
 
 bool Settle(GameWorld& game, float maxSeconds) {

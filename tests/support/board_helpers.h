@@ -22,8 +22,9 @@ bool BuildPlayingBoard(GameWorld& game, const std::string& levelText);
 
 /// One line per row, tokens separated by spaces: "0"-"5" plain piece of that colour,
 /// "v3"/"h3" vertical/horizontal striped of colour 3, "i0" ingredient of goal entry 0,
-/// "b2:7" bomb of colour 2 with timer 7, "." no piece. Replaces every piece now; the
-/// pieces start in the next frame (LayPieces steps it).
+/// "b2:7" bomb of colour 2 with timer 7, "." no piece; a row for every board row, a token
+/// for every cell. Replaces every piece now, through the placement scenarios use (a bad
+/// grid throws); the pieces start in the next frame (LayPieces steps it).
 void LayPieces(GameWorld& game, const std::vector<std::string>& rows);
 /// The same tokens read back; "." for an empty cell.
 std::vector<std::string> ReadPieces(const GameWorld& game);
@@ -38,8 +39,9 @@ void Release(GameWorld& game);
 /// Press on the first cell, drag through the others and release; one frame each.
 void DrawChain(GameWorld& game, const std::vector<CellPos>& cells, bool release = true);
 
-/// A path of `length` plain or striped pieces of one colour, each a neighbour of the next;
-/// the first one found from the top-left. Empty when there is none.
+/// The auto-player's first legal chain of `length` pieces (autoplay::FirstChain): one
+/// colour, each a neighbour of the next, the first one found from the top-left. Empty when
+/// there is none.
 std::vector<CellPos> FindChain(const GameWorld& game, int length);
 
 /// Steps until nothing moves on the board. Returns whether it got there in time.
