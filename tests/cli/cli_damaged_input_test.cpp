@@ -6,8 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/cli.h"
-#include "support/temp_dir.h"
+#include "support/cli_fixture.h"
 
 namespace bloom {
 namespace {
@@ -58,35 +57,26 @@ const DamagedPath kDamagedPaths[] = {
      ""},
 };
 
-class DamagedInputTest : public testing_support::TempDirTest,
-                         public testing::WithParamInterface<DamagedPath> {
-  protected:
-    int Cli(const cli::Args& args) {
-        out_.str("");
-        err_.str("");
-        return cli::Main(args, out_, err_);
-    }
-    std::ostringstream out_;
-    std::ostringstream err_;
-};
+class DamagedInputTest : public testing_support::CliTest,
+                         public testing::WithParamInterface<DamagedPath> {};
 
 TEST_P(DamagedInputTest, FailsWithTheFileNamedThroughLevelsAndRun) {
     const DamagedPath& p = GetParam();
     const std::string dir = dir_.string();
 
     const std::string level = p.make(dir, false);
-    EXPECT_EQ(Cli({"levels", level}), p.exitCode) << err_.str();
+    EXPECT_EQ(RunCli("levels", {level}), p.exitCode) << err_.str();
     if (p.exitCode != 0) {
         EXPECT_EQ(err_.str().rfind(level + p.reason, 0), 0u) << err_.str();
     } else {
         // An empty level loads, with the previous values; it is worth a warning.
         EXPECT_NE(err_.str().find(level + ":0: warning: the file sets nothing"), std::string::npos)
             << err_.str();
-        EXPECT_EQ(Cli({"levels", "--strict", level}), 1);
+        EXPECT_EQ(RunCli("levels", {"--strict", level}), 1);
     }
 
     const std::string scenario = p.make(dir, true);
-    EXPECT_EQ(Cli({"run", scenario}), p.exitCode) << err_.str();
+    EXPECT_EQ(RunCli("run", {scenario}), p.exitCode) << err_.str();
     if (p.exitCode != 0) {
         EXPECT_EQ(err_.str().rfind(scenario + p.reason, 0), 0u) << err_.str();
     } else {
@@ -95,7 +85,7 @@ TEST_P(DamagedInputTest, FailsWithTheFileNamedThroughLevelsAndRun) {
 
     // The same path as the level a scenario plays: the run fails at that line.
     const std::string script = Write("play.scn", "start\nlevel " + level + "\n");
-    const int played = Cli({"run", script});
+    const int played = RunCli("run", {script});
     if (p.exitCode != 0) {
         EXPECT_EQ(played, 1);
         EXPECT_EQ(err_.str().rfind(script + ":2: error: ", 0), 0u) << err_.str();

@@ -41,40 +41,78 @@ TEST_F(CliRunTest, PassingScenarioPrintsItsDumpsAndASummary) {
     EXPECT_EQ(err_.str(), "");
 }
 
-TEST_F(CliRunTest, FailingRequireExitsOneWithItsLine) {
-    const std::string scn = Write("fail.scn",
-                                  "store Gems int 40\n"
-                                  "\n"
-                                  "require store:Gems.value > 40   # not quite\n"
-                                  "dump store\n");
-    EXPECT_EQ(Run({scn}), 1);
-    EXPECT_EQ(err_.str(),
-              scn + ":3: error: require failed: store:Gems.value > 40 (Gems.value is 40)\n");
+// A 3x3 board with a hole in the middle.
+constexpr const char* kHolesLevel =
+    "MODE 0\nSIZE 3/3\nLIMIT 0/5\nCOLOR LIMIT 4\nSTARS 1000/2000/3000\n"
+    "10 10 10\n10 00 10\n10 10 10\n";
+
+// A failing run: exit status 1, nothing on standard output, and one error line on standard
+// error that names the scenario and the line at fault.
+struct RunError {
+    const char* name;
+    const char* script;  // nullptr: the scenario file does not exist
+    int exitCode;
+    const char* message;  // the error line after the scenario's path; DIR the test's folder
+};
+
+const RunError kRunErrors[] = {
+    {"FailedRequire",
+     "store Gems int 40\n\nrequire store:Gems.value > 40   # not quite\ndump store\n", 1,
+     ":3: error: require failed: store:Gems.value > 40 (Gems.value is 40)\n"},
+    // Bad lines are reported before anything runs: the dump of line 1 never prints.
+    {"UnknownCommand", "dump store\npress 1,1\nfly 2,2\n", 1, ":3: error: unknown command 'fly'\n"},
+    {"BadCell", "press 1:1\n", 1, ":1: error: bad cell '1:1' (expected COL,ROW)\n"},
+    {"NotStarted", "store Gems int 1\nwait 1\n", 1,
+     ":2: error: wait: the game has not started (start or level first)\n"},
+    {"MissingScenario", nullptr, 1, ":0: error: no such file\n"},
+    {"CellOutsideTheBoard", "level levels/holes.txt\nchain 0,0 3,0\n", 1,
+     ":2: error: cell 3,0 is outside the board (3x3)\n"},
+    {"BrokenLevel", "level levels/broken.txt\n", 1,
+     ":1: error: level: DIR/levels/broken.txt:3: error: LIMIT: 'x' is not an integer\n"},
+    // A player without lives gets the life shop instead of the level.
+    {"NoLives", "store Lauched int 1\nstore Lifes int 0\nlevel levels/holes.txt\n", 1,
+     ":3: error: level: Play did not start the level (lives: 0; open: MenuPlay LiveShop)\n"},
+    {"UntilGivesUpAfterTwoMinutes", "level levels/holes.txt\nuntil Limit == 0\ndump\n", 1,
+     ":2: error: until: Limit == 0 did not hold within 120 s (Limit is 5)\n"},
+    // A `pieces` grid that does not fit names the row at fault (the one past the board's
+    // last for too many rows, the grid's last for too few).
+    {"GridTooShort", "level levels/holes.txt\npieces\n0 1 2\n1 . 2\ndump\n", 1,
+     ":4: error: pieces: the board has 3 rows, the grid 2\n"},
+    {"GridTooLong", "level levels/holes.txt\npieces\n0 1 2\n1 . 2\n2 0 1\n0 1 2\ndump\n", 1,
+     ":6: error: pieces: the board has 3 rows, the grid 4\n"},
+    {"RowTooLong", "level levels/holes.txt\npieces\n0 1 2\n1 . 2 3\n2 0 1\ndump\n", 1,
+     ":4: error: pieces: the board has 3 columns, this row 4\n"},
+    {"PieceOnAHole", "level levels/holes.txt\npieces\n0 1 2\n1 2 2\n2 0 1\ndump\n", 1,
+     ":4: error: pieces: cell 1,1 (NONE) takes no piece: write '.'\n"},
+    {"ColourNotInPlay", "level levels/holes.txt\npieces\n0 1 2\n1 . 2\n2 0 5\ndump\n", 1,
+     ":5: error: pieces: cell 2,2: colour 5 is not in play (COLOR LIMIT 4)\n"},
+    {"NoGoalEntry", "level levels/holes.txt\npieces\n0 1 2\n1 . 2\ni0 0 1\ndump\n", 1,
+     ":5: error: pieces: cell 0,2: the level has no goal entry 0\n"},
+};
+
+void PrintTo(const RunError& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class CliRunErrorTest : public testing_support::CliTest,
+                        public testing::WithParamInterface<RunError> {};
+
+TEST_P(CliRunErrorTest, FailsAtTheLineAtFault) {
+    const RunError& e = GetParam();
+    Write("levels/holes.txt", kHolesLevel);
+    Write("levels/broken.txt", "MODE 0\nSIZE 3/3\nLIMIT 0/x\n");
+    const std::string scn =
+        e.script != nullptr ? Write("case.scn", e.script) : (dir_ / "none.scn").string();
+    EXPECT_EQ(RunCli("run", {scn}), e.exitCode);
+    std::string message = e.message;
+    if (const std::size_t at = message.find("DIR/"); at != std::string::npos)
+        message.replace(at, 3, dir_.string());
+    EXPECT_EQ(err_.str(), scn + message);
     EXPECT_EQ(out_.str(), "") << "the run stops at the failing line";
 }
 
-TEST_F(CliRunTest, BadLinesAreReportedBeforeAnythingRuns) {
-    const std::string scn = Write("bad.scn",
-                                  "dump store\n"
-                                  "press 1,1\n"
-                                  "fly 2,2\n");
-    EXPECT_EQ(Run({scn}), 1);
-    EXPECT_EQ(err_.str(), scn + ":3: error: unknown command 'fly'\n");
-    EXPECT_EQ(out_.str(), "");
-
-    const std::string cell = Write("cell.scn", "press 1:1\n");
-    EXPECT_EQ(Run({cell}), 1);
-    EXPECT_EQ(err_.str(), cell + ":1: error: bad cell '1:1' (expected COL,ROW)\n");
-}
-
-TEST_F(CliRunTest, CommandsThatCannotRunFailAtTheirLine) {
-    const std::string scn = Write("early.scn",
-                                  "store Gems int 1\n"
-                                  "wait 1\n");
-    EXPECT_EQ(Run({scn}), 1);
-    EXPECT_NE(err_.str().find(scn + ":2: error: wait: the game has not started"), std::string::npos)
-        << err_.str();
-}
+INSTANTIATE_TEST_SUITE_P(Scripts, CliRunErrorTest, testing::ValuesIn(kRunErrors),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CliRunTest, JsonSummary) {
     const std::string ok = Write("ok.scn", "store Gems int 2\n");
@@ -93,12 +131,6 @@ TEST_F(CliRunTest, JsonSummary) {
     EXPECT_NE((*summary)["error"].get<std::string>().find("require failed"), std::string::npos);
 }
 
-TEST_F(CliRunTest, MissingScenarioIsAFailedRunAtLineZero) {
-    const std::string missing = (dir_ / "none.scn").string();
-    EXPECT_EQ(Run({missing}), 1);
-    EXPECT_EQ(err_.str(), missing + ":0: error: no such file\n");
-}
-
 TEST_F(CliRunTest, StoreOptionKeepsTheProfileOnDisk) {
     const std::string db = (dir_ / "profile.db").string();
     const std::string write = Write("write.scn", "store Gems int 12\n");
@@ -106,78 +138,6 @@ TEST_F(CliRunTest, StoreOptionKeepsTheProfileOnDisk) {
     const std::string read = Write("read.scn", "require store:Gems.value == 12\n");
     EXPECT_EQ(Run({"--store", db, read}), 0) << err_.str();
     EXPECT_EQ(Run({read}), 1) << "without the file the profile starts empty";
-}
-
-// ---- with the game --------------------------------------------------------------------
-
-constexpr const char* kHolesLevel =
-    "MODE 0\nSIZE 3/3\nLIMIT 0/5\nCOLOR LIMIT 4\nSTARS 1000/2000/3000\n"
-    "10 10 10\n10 00 10\n10 10 10\n";
-
-TEST_F(CliRunTest, PiecesGridErrorsNameTheRowAtFault) {
-    Write("levels/holes.txt", kHolesLevel);
-    struct Case {
-        const char* grid;
-        int line;
-        const char* says;
-    };
-    for (const Case& c : {Case{"0 1 2\n1 . 2\n", 4, "the board has 3 rows, the grid 2"},
-                          Case{"0 1 2\n1 . 2\n2 0 1\n0 1 2\n", 6, "3 rows, the grid 4"},
-                          Case{"0 1 2\n1 . 2 3\n2 0 1\n", 4, "3 columns, this row 4"},
-                          Case{"0 1 2\n1 2 2\n2 0 1\n", 4, "cell 1,1 (NONE) takes no piece"},
-                          Case{"0 1 2\n1 . 2\n2 0 5\n", 5, "colour 5 is not in play"},
-                          Case{"0 1 2\n1 . 2\ni0 0 1\n", 5, "no goal entry 0"}}) {
-        const std::string scn =
-            Write("grid.scn", std::string("level levels/holes.txt\npieces\n") + c.grid + "dump\n");
-        EXPECT_EQ(Run({scn}), 1) << c.grid;
-        EXPECT_NE(err_.str().find(scn + ":" + std::to_string(c.line) + ": error: pieces: "),
-                  std::string::npos)
-            << err_.str();
-        EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
-        EXPECT_EQ(out_.str().find("{"), std::string::npos) << "nothing after the failing line";
-    }
-}
-
-TEST_F(CliRunTest, CellsOutsideTheBoardFail) {
-    Write("levels/holes.txt", kHolesLevel);
-    const std::string scn = Write("cell.scn", "level levels/holes.txt\nchain 0,0 3,0\n");
-    EXPECT_EQ(Run({scn}), 1);
-    EXPECT_NE(err_.str().find(scn + ":2: error: cell 3,0 is outside the board (3x3)"),
-              std::string::npos)
-        << err_.str();
-}
-
-TEST_F(CliRunTest, LevelThatCannotStartSaysWhy) {
-    Write("levels/broken.txt", "MODE 0\nSIZE 3/3\nLIMIT 0/x\n");
-    const std::string broken = Write("broken.scn", "level levels/broken.txt\n");
-    EXPECT_EQ(Run({broken}), 1);
-    EXPECT_NE(err_.str().find("broken.scn:1: error: level: "), std::string::npos) << err_.str();
-    EXPECT_NE(err_.str().find("broken.txt:3: error:"), std::string::npos) << err_.str();
-
-    // A player without lives gets the life shop instead of the level.
-    Write("levels/holes.txt", kHolesLevel);
-    const std::string noLives = Write("nolives.scn",
-                                      "store Lauched int 1\n"
-                                      "store Lifes int 0\n"
-                                      "level levels/holes.txt\n");
-    EXPECT_EQ(Run({noLives}), 1);
-    EXPECT_NE(err_.str().find("nolives.scn:3: error: level: Play did not start the level "
-                              "(lives: 0; open: MenuPlay LiveShop)"),
-              std::string::npos)
-        << err_.str();
-}
-
-TEST_F(CliRunTest, UntilGivesUpAfterTwoMinutesOfGameTime) {
-    Write("levels/holes.txt", kHolesLevel);
-    const std::string scn = Write("until.scn",
-                                  "level levels/holes.txt\n"
-                                  "until Limit == 0\n"
-                                  "dump\n");
-    EXPECT_EQ(Run({scn}), 1);
-    EXPECT_NE(err_.str().find(scn + ":2: error: until: Limit == 0 did not hold within 120 s "
-                                    "(Limit is 5)"),
-              std::string::npos)
-        << err_.str();
 }
 
 TEST_F(CliRunTest, DumpsOfAPlayedMoveAreJsonLines) {

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "engine/sqlite_store.h"
+#include "support/temp_dir.h"
 
 using engine::SqliteStore;
 using engine::StoreValue;
@@ -28,23 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        std::string name = "bloom-store-" + std::to_string(getpid()) + "-" + std::to_string(rd());
-        path_ = fs::temp_directory_path() / name;
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using bloom::testing_support::TempDir;
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

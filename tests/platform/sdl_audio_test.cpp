@@ -14,6 +14,7 @@
 
 #include "engine/math.h"
 #include "platform/sdl/sdl_audio.h"
+#include "support/temp_dir.h"
 
 namespace bloom::sdl {
 namespace {
@@ -47,11 +48,6 @@ void WriteWav(const fs::path& path, float seconds, float hz) {
 class SdlAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("bloom_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         output = dir / "out.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.string().c_str(), 1);
@@ -59,10 +55,7 @@ class SdlAudioTest : public ::testing::Test {
         WriteWav(dir / "pop.wav", 0.3f, 440);
         std::ofstream(dir / "manifest.txt") << "pop sound\tpop.wav\n";
     }
-    void TearDown() override {
-        unsetenv("SDL_AUDIODRIVER");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
     // The loudest sample written to the disk device so far.
     int Loudest() const {
         std::ifstream in(output, std::ios::binary);
@@ -71,7 +64,9 @@ class SdlAudioTest : public ::testing::Test {
         while (in.read(reinterpret_cast<char*>(&s), 2)) loudest = std::max(loudest, std::abs(s));
         return loudest;
     }
-    fs::path dir, output;
+    testing_support::TempDir temp;
+    const fs::path dir = temp.Path();
+    fs::path output;
     std::ostringstream log;
 };
 

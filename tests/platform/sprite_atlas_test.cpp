@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 namespace bloom::sdl {
 namespace {
 
@@ -16,15 +18,6 @@ namespace fs = std::filesystem;
 
 class AtlasSheetsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("bloom_atlas_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // A w x h picture of one colour with a clear one-pixel border.
     void WritePng(const std::string& name, int w, int h, SDL_Color c) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -39,7 +32,8 @@ class AtlasSheetsTest : public ::testing::Test {
         return a.pages[p.page].At(p.x + x, p.y + y);
     }
 
-    fs::path dir;
+    testing_support::TempDir temp;
+    const fs::path dir = temp.Path();
 };
 
 TEST_F(AtlasSheetsTest, PacksEveryPictureWithItsPixelsAndAWhiteSpot) {
