@@ -105,16 +105,14 @@ void UserUpdatedData::GetBoosterdataFromServer(
             if (!accepted(key, value)) continue;
             int number = static_cast<int>(*sync::ParseDecimal(value));
             if (key.rfind(sync::kBoostKeyPrefix, 0) == 0) {
-                store.SetInt(ToString(static_cast<BoostType>(key.back() - '0')), number);
+                InitScript::TakeOnlineBoost(store, static_cast<BoostType>(key.back() - '0'),
+                                            number);
             } else if (key == sync::kLifesKey) {
-                store.SetInt(keys::kLifes, number);
-                InitScript::Lifes = store.GetInt(keys::kLifes);
+                InitScript::TakeOnlineLifes(store, number);
             } else if (key == sync::kGemsKey) {
-                store.SetInt(keys::kGems, number);
-                InitScript::Gems = store.GetInt(keys::kGems);
+                InitScript::TakeOnlineGems(store, number);
             } else if (key == sync::kTicketsKey) {
-                store.SetInt(keys::kTickets, number);
-                InitScript::Tickets = store.GetInt(keys::kTickets);
+                InitScript::TakeOnlineTickets(store, number);
             } else if (key == sync::kUserLevelsKey) {
                 UserMaxLevel = number;
                 store.SetInt(keys::kCurrentUnlockedLevel, number);

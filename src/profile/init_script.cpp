@@ -281,6 +281,25 @@ int InitScript::BoostCount(BoostType boostType) const {
     return world().store().GetInt(ToString(boostType));
 }
 
+void InitScript::TakeOnlineLifes(engine::Store& store, int count) {
+    store.SetInt(keys::kLifes, count);
+    Lifes = store.GetInt(keys::kLifes);
+}
+
+void InitScript::TakeOnlineGems(engine::Store& store, int count) {
+    store.SetInt(keys::kGems, count);
+    Gems = store.GetInt(keys::kGems);
+}
+
+void InitScript::TakeOnlineTickets(engine::Store& store, int count) {
+    store.SetInt(keys::kTickets, count);
+    Tickets = store.GetInt(keys::kTickets);
+}
+
+void InitScript::TakeOnlineBoost(engine::Store& store, BoostType boostType, int count) {
+    store.SetInt(ToString(boostType), count);
+}
+
 void InitScript::BuyBoost(BoostType boostType, int, int count) {
     if (boostType == BoostType::None) return;
     const int stock = BoostCount(boostType) + count;

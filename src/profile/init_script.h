@@ -71,6 +71,13 @@ class InitScript : public engine::Component {
     void BuyBoost(BoostType boostType, int price, int count);
     void SpendBoost(BoostType boostType);
     int BoostCount(BoostType boostType) const;
+    /// Takes a balance the online profile holds, as it is: written to `store` and to the
+    /// class-wide balance, without a report or a flush (the sync flushes once it is done).
+    /// Works without an InitScript in the scene.
+    static void TakeOnlineLifes(engine::Store& store, int count);
+    static void TakeOnlineGems(engine::Store& store, int count);
+    static void TakeOnlineTickets(engine::Store& store, int count);
+    static void TakeOnlineBoost(engine::Store& store, BoostType boostType, int count);
 
     // --- per-level results ------------------------------------------------------------
     static std::string GetLevelKey(int level);
