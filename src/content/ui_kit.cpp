@@ -19,13 +19,6 @@ engine::SpriteRenderer& AddSprite(GameObject& obj, const std::string& sprite, in
     return r;
 }
 
-engine::RectTransform& AddRect(GameObject& obj, engine::Vec2 size, engine::Vec2 at) {
-    auto& r = obj.AddComponent<engine::RectTransform>();
-    r.sizeDelta = size;
-    r.anchoredPosition = at;
-    return r;
-}
-
 GameObject& MakeCanvas(World& w, const char* name, GameObject* parent, int order) {
     GameObject& c = w.CreateObject(name, parent);
     c.layer = engine::Layers::UI;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "rules/ui_parts.h"
 
 namespace bloom {
 
@@ -13,7 +14,6 @@ inline constexpr engine::Color kButtonRim{0.1f, 0.35f, 0.12f, 1};   // labels on
 inline constexpr engine::Color kRibbonRim{0.45f, 0.08f, 0.08f, 1};  // titles on the ribbon
 
 engine::SpriteRenderer& AddSprite(engine::GameObject& obj, const std::string& sprite, int order);
-engine::RectTransform& AddRect(engine::GameObject& obj, engine::Vec2 size, engine::Vec2 at = {});
 engine::GameObject& MakeCanvas(engine::World& w, const char* name, engine::GameObject* parent,
                                int order);
 /// A label; an outline of `rim` unless rim is clear.

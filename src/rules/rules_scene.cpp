@@ -13,6 +13,7 @@
 #include "rules/screen_layout.h"
 #include "rules/target_gui.h"
 #include "rules/tips_manager.h"
+#include "rules/ui_parts.h"
 
 namespace bloom {
 
@@ -42,38 +43,6 @@ constexpr float kStarSize = 76;
 
 const Color kInk{0.42f, 0.24f, 0.1f, 1};       // captions on the cream panel
 const Color kOutline{0.36f, 0.18f, 0.05f, 1};  // white labels' rim
-
-/// Hides its object a while after it was shown (the no-moves notice).
-class AutoHide : public engine::Component {
-  public:
-    float after = 1.5f;
-
-  protected:
-    void OnEnable() override { StartCoroutine(HideLater(), "HideLater"); }
-
-  private:
-    engine::Routine HideLater() {
-        co_await engine::Seconds(after);
-        gameObject().SetActive(false);
-    }
-};
-
-/// Shrinks its object evenly until its rectangle fits its parent's: the goal strip grows
-/// with the number of goals and the panel narrows on tall screens.
-class FitInParent : public engine::Component {
-  protected:
-    void LateUpdate() override {
-        auto* own = GetComponent<engine::RectTransform>();
-        engine::GameObject* parent = gameObject().parent();
-        auto* room = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
-        if (!own || !room) return;
-        const Vec2 need = own->size(), have = room->size();
-        float k = 1;
-        if (need.x > have.x && need.x > 0) k = have.x / need.x;
-        if (need.y * k > have.y && need.y > 0) k = have.y / need.y;
-        transform().localScale = {k, k, 1};
-    }
-};
 
 /// Shares the top panel's width between the score bar and the goals: the goal strip gets
 /// the room it needs as long as the bar keeps `minBarWidth`; what still does not fit
@@ -127,18 +96,6 @@ class MovesTime : public engine::Component {
             image->sprite = sprites[lm->limitType == LIMIT::TIME ? 1 : 0];
     }
 };
-
-engine::RectTransform& AddRect(GameObject& obj, Vec2 size, Vec2 at = {}) {
-    auto& r = obj.AddComponent<engine::RectTransform>();
-    r.sizeDelta = size;
-    r.anchoredPosition = at;
-    return r;
-}
-
-// Anchors and pivot at one point of the parent: (0, 1) is its top-left corner.
-void Pin(engine::RectTransform& r, Vec2 anchor) {
-    r.anchorMin = r.anchorMax = r.pivot = anchor;
-}
 
 engine::Text& AddText(GameObject& obj, int size, const char* text = "") {
     auto& t = obj.AddComponent<engine::Text>();
@@ -346,62 +303,7 @@ void BuildKeepPlaying(World& w, GameObject& global) {
     MakeImage(w, button, "Gem", "icon_gem", {70, 70}, {165, 6});
 }
 
-// One axis of a frame slice: 0 the near edge, 1 the stretch between, 2 the far edge.
-void SliceAxis(int part, float border, float& aMin, float& aMax, float& pivot, float& size,
-               float& imgMin, float& imgMax, float& imgPivot, float& imgSize) {
-    // The picture's frame is 64 of its 512 pixels on every side.
-    constexpr float kShare = 64.0f / 512.0f;
-    constexpr float kOver = kShare / (1 - 2 * kShare);  // frame width over the inner width
-    if (part == 1) {
-        aMin = 0, aMax = 1, pivot = 0.5f, size = -2 * border;
-        imgMin = -kOver, imgMax = 1 + kOver, imgPivot = 0.5f, imgSize = 0;
-        return;
-    }
-    const float edge = part == 0 ? 0.0f : 1.0f;
-    aMin = aMax = pivot = edge, size = border;
-    imgMin = imgMax = imgPivot = edge, imgSize = border / kShare;
-}
-
 }  // namespace
-
-GameObject& MakeImage(World& w, GameObject& parent, const char* name, const char* sprite, Vec2 size,
-                      Vec2 at) {
-    GameObject& obj = w.CreateObject(name, &parent);
-    auto& rect = obj.AddComponent<engine::RectTransform>();
-    rect.sizeDelta = size;
-    rect.anchoredPosition = at;
-    auto& image = obj.AddComponent<engine::Image>();
-    image.sprite = sprite;
-    image.raycastTarget = false;
-    image.preserveAspect = true;
-    return obj;
-}
-
-GameObject& AddPanelFrame(World& w, GameObject& parent, float border) {
-    // Nine clipped copies of the picture, each showing one part of it: the corners at their
-    // size, the edges stretched along themselves only.
-    GameObject& frame = w.CreateObject("Frame", &parent);
-    frame.AddComponent<engine::RectTransform>().Stretch();
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            GameObject& cell = w.CreateObject("Slice", &frame);
-            auto& clip = cell.AddComponent<engine::RectTransform>();
-            cell.AddComponent<engine::RectMask2D>();
-            GameObject& picture = w.CreateObject("Picture", &cell);
-            auto& pic = picture.AddComponent<engine::RectTransform>();
-            SliceAxis(col, border, clip.anchorMin.x, clip.anchorMax.x, clip.pivot.x,
-                      clip.sizeDelta.x, pic.anchorMin.x, pic.anchorMax.x, pic.pivot.x,
-                      pic.sizeDelta.x);
-            SliceAxis(2 - row, border, clip.anchorMin.y, clip.anchorMax.y, clip.pivot.y,
-                      clip.sizeDelta.y, pic.anchorMin.y, pic.anchorMax.y, pic.pivot.y,
-                      pic.sizeDelta.y);
-            auto& image = picture.AddComponent<engine::Image>();
-            image.sprite = "panel";
-            image.raycastTarget = false;
-        }
-    }
-    return frame;
-}
 
 void RegisterRulesTemplates(World& world) {
     engine::Resources& res = world.resources();

@@ -19,11 +19,4 @@ void RegisterRulesTemplates(engine::World& world);
 void BuildRulesScene(engine::World& world, LevelManager& level, engine::GameObject& levelCanvas,
                      engine::GameObject& global);
 
-/// Draws the "panel" picture over the whole of `parent` with its wooden frame kept
-/// `border` canvas units thick whatever the parent's size (a child "Frame").
-/// A picture on a screen that takes no pointer, keeping its aspect inside `size`.
-engine::GameObject& MakeImage(engine::World& w, engine::GameObject& parent, const char* name,
-                              const char* sprite, engine::Vec2 size, engine::Vec2 at = {});
-engine::GameObject& AddPanelFrame(engine::World& world, engine::GameObject& parent, float border);
-
 }  // namespace bloom
