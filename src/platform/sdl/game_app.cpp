@@ -126,10 +126,50 @@ std::string Ms(double seconds) {
 
 }  // namespace
 
-int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
-    const double started = WallSeconds();
-    InstallStopHandlers();
+namespace {
+
+// One run of the windowed game, from start-up through the frame loop to the report. The
+// members go in the reverse of their order: the game's world before the renderer and the
+// window, SDL last.
+class GameRun {
+  public:
+    GameRun(const GameOptions& options_, std::ostream& out_, std::ostream& err_, double started_)
+        : options(options_),
+          out(out_),
+          err(err_),
+          started(started_),
+          bench(options_.benchFrames, options_.benchIdle) {}
+
+    /// Opens the window, starts the game (the loading screen, the map or a level, with the
+    /// pieces asked for) and uploads the pictures; the exit status when that failed, else 0.
+    int Start();
+    /// Runs frames on real time until the window closes, the game quits, a stop signal
+    /// arrives or the benchmark is done.
+    void Loop();
+    /// Writes the state dump and the benchmark's figures, keeps the window's size for the
+    /// next start and ends the game (the profile is flushed); the exit status.
+    int Finish();
+
+  private:
+    const GameOptions& options;
+    std::ostream& out;
+    std::ostream& err;
+    const double started;
+    double windowReady = 0;
+    double gameReady = 0;
+    double firstFrame = -1;
+    bool frontEnd = false;
+
     SdlLibraries sdl;
+    SdlWindow window;
+    std::unique_ptr<SdlRenderer> renderer;
+    Host host;
+    SdlDevice* device = nullptr;
+    AtlasFigures atlas;
+    BenchDriver bench;
+};
+
+int GameRun::Start() {
     if (!sdl.ok) {
         err << "bloomchain: " << sdl.error << "\n";
         return 1;
@@ -138,10 +178,10 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     // opens and the game starts.
     const std::string assets = AssetsDir();
     auto sprites = SdlRenderer::DecodeSprites(assets);
-    auto audioOpening = std::async(
-        std::launch::async, [dir = assets + "/sounds", &out] { return SdlAudio::Open(dir, out); });
+    auto audioOpening = std::async(std::launch::async, [dir = assets + "/sounds", &log = out] {
+        return SdlAudio::Open(dir, log);
+    });
 
-    SdlWindow window;
     std::string error;
     WindowOptions wo;
     wo.width = options.windowWidth;
@@ -149,29 +189,26 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     wo.fullscreen = options.fullscreen;
     wo.renderer = options.renderer;
     const bool opened = window.Open(wo, error);
-    const double windowReady = WallSeconds();
+    windowReady = WallSeconds();
     if (!opened) {
         err << "bloomchain: " << error << "\n";
         return 1;
     }
-    ScreenMapping mapping = window.Mapping();
+    const ScreenMapping mapping = window.Mapping();
     const uint64_t seed =
         options.seedGiven
             ? options.seed
             : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
-    SdlRenderer renderer(window.renderer(), assets);
+    renderer = std::make_unique<SdlRenderer>(window.renderer(), assets);
 
-    Host host;
-    SdlDevice* device = nullptr;
     // With no option the game opens as a player's does: loading screen, then main menu.
-    const bool frontEnd = !options.demo && !options.map && !options.levelGiven &&
-                          options.levelFile.empty() && options.piecesFile.empty();
-    AtlasFigures atlas;
+    frontEnd = !options.demo && !options.map && !options.levelGiven && options.levelFile.empty() &&
+               options.piecesFile.empty();
     try {
         auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening));
         DeferredAudio& sound = *audio;
-        auto dev = std::make_unique<SdlDevice>([&host] { host.world().quitRequested = true; },
+        auto dev = std::make_unique<SdlDevice>([this] { host.world().quitRequested = true; },
                                                options.online, out);
         dev->SetWindow(window.window());
         device = dev.get();
@@ -207,7 +244,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
             // The loading screen, then the main menu: the scene is installed a step a
             // frame, the pictures uploaded once their sprites are known.
             auto load = std::make_shared<SceneLoad>(host.session->StartSteps([&] {
-                atlas = renderer.LoadSprites(std::move(sprites), host.world().resources());
+                atlas = renderer->LoadSprites(std::move(sprites), host.world().resources());
             }));
             BuildLoadingScreen(host.world(), load);
         } else if (host.session) {
@@ -240,24 +277,25 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         err << "bloomchain: " << e.what() << "\n";
         return 1;
     }
-    engine::World& world = host.world();
-    const double gameReady = WallSeconds();
+    gameReady = WallSeconds();
+    if (!frontEnd) atlas = renderer->LoadSprites(std::move(sprites), host.world().resources());
+    return 0;
+}
 
-    if (!frontEnd) atlas = renderer.LoadSprites(std::move(sprites), world.resources());
+void GameRun::Loop() {
+    engine::World& world = host.world();
     double drawCpu = 0;
     FrameFigures drawn;
     world.SetRenderHook([&] {
         const double t = ThreadCpuSeconds();
-        drawn = renderer.Draw(world);
+        drawn = renderer->Draw(world);
         drawCpu = ThreadCpuSeconds() - t;
     });
 
     PointerInput pointer;
     pointer.SetDeveloperKeys(options.developer);
-    BenchDriver bench(options.benchFrames, options.benchIdle);
     const double interval = window.RefreshInterval();
     double last = WallSeconds();
-    double firstFrame = -1;
     bool quit = false;
     int frames = 0;
     bool paused = false;
@@ -277,7 +315,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         // The benchmark's own pointer (it reads the state dump) is not the game's time.
         if (host.session) bench.Drive(*host.session);
         const double cpuStart = ThreadCpuSeconds();
-        mapping = window.Mapping();
+        const ScreenMapping mapping = window.Mapping();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -297,7 +335,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
                     if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                         e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                         e.window.event == SDL_WINDOWEVENT_RESTORED)
-                        renderer.Invalidate();
+                        renderer->Invalidate();
                     break;
                 case SDL_KEYDOWN:
                     // F11 or Alt+Enter: full screen and back, as desktop games do.
@@ -341,7 +379,10 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         if (spent < interval - 0.001)
             SDL_WaitEventTimeout(nullptr, static_cast<int>((interval - spent) * 1000));
     }
+    world.SetRenderHook(nullptr);
+}
 
+int GameRun::Finish() {
     int status = 0;
     if (!options.dumpStatePath.empty()) {
         std::string dump =
@@ -366,17 +407,27 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         out << "bench: peak resident memory " << std::fixed << std::setprecision(1)
             << PeakResidentBytes() / (1024.0 * 1024.0) << " MB\n";
     }
-    world.SetRenderHook(nullptr);
     if (host.session && !window.fullscreen()) {
         // The next start opens the window as the player left it.
         const ScreenMapping m = window.Mapping();
-        world.store().SetInt(keys::kWindowWidth, m.windowWidth);
-        world.store().SetInt(keys::kWindowHeight, m.windowHeight);
+        host.world().store().SetInt(keys::kWindowWidth, m.windowWidth);
+        host.world().store().SetInt(keys::kWindowHeight, m.windowHeight);
     }
     // The session's end broadcasts the quit to the game and flushes the profile.
     host.session.reset();
     host.demo.reset();
     return status;
+}
+
+}  // namespace
+
+int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
+    const double started = WallSeconds();
+    InstallStopHandlers();
+    GameRun run(options, out, err, started);
+    if (const int status = run.Start(); status != 0) return status;
+    run.Loop();
+    return run.Finish();
 }
 
 }  // namespace bloom::sdl
