@@ -19,16 +19,31 @@ find_bin() {
     echo "$best"
 }
 
+# A port free at the time of asking (the start is retried should another process take it).
 free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+    if command -v python3 >/dev/null 2>&1; then
+        python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+    else
+        echo $((20000 + RANDOM % 40000))
+    fi
 }
 
+as_root() { [ "$(id -u)" -eq 0 ]; }
+
+# Runs a PostgreSQL program as the cluster's owner, from a folder that owner may enter.
 as_owner() {
-    if [ "$(id -u)" -eq 0 ]; then
-        runuser -u nobody -- "$@"
+    if as_root; then
+        (cd / && runuser -u nobody -- "$@")
     else
         "$@"
     fi
+}
+
+# Where the cluster's folder goes: TMPDIR, unless the unprivileged owner cannot reach it.
+temp_parent() {
+    local parent="${TMPDIR:-/tmp}"
+    if as_root && ! runuser -u nobody -- test -w "$parent" -a -x "$parent"; then parent=/tmp; fi
+    echo "$parent"
 }
 
 start() {
@@ -37,8 +52,8 @@ start() {
     mkdir -p "$state"
     state=$(cd "$state" && pwd)
     if [ -f "$state/url" ]; then stop "$state"; fi
-    data=$(mktemp -d "${TMPDIR:-/tmp}/bloom-pg.XXXXXX")
-    [ "$(id -u)" -eq 0 ] && chown nobody "$data"
+    data=$(mktemp -d "$(temp_parent)/bloom-pg.XXXXXX")
+    if as_root; then chown nobody "$data"; fi
     echo "$data" >"$state/data"
     as_owner "$bin/initdb" -D "$data/db" -U bloom --auth=trust --no-sync -E UTF8 >"$data/initdb.log" 2>&1 ||
         { cat "$data/initdb.log" >&2; exit 1; }

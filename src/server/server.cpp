@@ -96,7 +96,14 @@ int RunServer(const ServerOptions& options) {
     // An idle kept-alive connection gives its thread back soon.
     http.set_keep_alive_timeout(2);
     InstallRoutes(http, db, options.service);
-    if (!http.bind_to_port(options.host.c_str(), options.port)) {
+    // Port 0: the system picks a free one, and the line below names it.
+    int port = options.port;
+    if (port == 0) {
+        port = http.bind_to_any_port(options.host);
+    } else if (!http.bind_to_port(options.host, port)) {
+        port = -1;
+    }
+    if (port <= 0) {
         std::fprintf(stderr, "bloomchain-server: cannot listen on %s:%d\n", options.host.c_str(),
                      options.port);
         return 1;
@@ -104,8 +111,7 @@ int RunServer(const ServerOptions& options) {
     running = &http;
     std::signal(SIGINT, StopOnSignal);
     std::signal(SIGTERM, StopOnSignal);
-    std::fprintf(stderr, "bloomchain-server: listening on %s:%d\n", options.host.c_str(),
-                 options.port);
+    std::fprintf(stderr, "bloomchain-server: listening on %s:%d\n", options.host.c_str(), port);
     http.listen_after_bind();
     running = nullptr;
     return 0;

@@ -173,8 +173,8 @@ TEST_F(TwoComputers, SignOutWipesTheProfileButKeepsTheSoundSettings) {
 }
 
 TEST_F(TwoComputers, TheGamePlaysOnWhenTheServiceIsDown) {
-    const std::string unreachable = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort());
-    auto c = Computer("", unreachable);
+    DeadPort unreachable;
+    auto c = Computer("", unreachable.url());
     std::vector<json> dumps = Run(*c,
                                   "start\ninvoke SocialController LoginToFacebook\n"
                                   "account signin carol password1\nwait 1\n" +

@@ -1,6 +1,7 @@
 #include "support/service_process.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -9,8 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -86,56 +90,93 @@ std::vector<std::vector<std::string>> TestDatabase::Query(const std::string& sql
     return rows;
 }
 
-int FreeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+DeadPort::DeadPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("no loopback port could be held");
+    port_ = ntohs(addr.sin_port);
+}
+
+DeadPort::~DeadPort() {
+    if (fd_ >= 0) close(fd_);
 }
 
 ServiceProcess::ServiceProcess(std::string dbUrl, std::vector<std::string> extraArgs)
-    : dbUrl_(std::move(dbUrl)), extraArgs_(std::move(extraArgs)) {}
+    : dbUrl_(std::move(dbUrl)), extraArgs_(std::move(extraArgs)) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "bloom-service.XXXXXX").string();
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) throw std::runtime_error("no log file for the service");
+    close(fd);
+    logPath_ = pattern;
+}
 
 ServiceProcess::~ServiceProcess() {
     Stop();
+    std::remove(logPath_.c_str());
+}
+
+std::string ServiceProcess::Log() const {
+    std::ifstream in(logPath_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int ServiceProcess::ListeningPort(std::size_t offset) const {
+    const std::string log = Log();
+    const std::string mark = "bloomchain-server: listening on 127.0.0.1:";
+    std::size_t at = log.find(mark, offset);
+    if (at == std::string::npos) return 0;
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) return 0;  // the line is not complete yet
+    return std::atoi(log.c_str() + at + mark.size());
 }
 
 bool ServiceProcess::Start() {
     Stop();
-    port_ = FreeLoopbackPort();
+    port_ = 0;
+    const std::size_t offset = Log().size();
     std::vector<std::string> args = {std::string(BLOOM_BIN_DIR) + "/bloomchain-server", "--db",
-                                     dbUrl_, "--listen", "127.0.0.1:" + std::to_string(port_)};
+                                     dbUrl_, "--listen", "127.0.0.1:0"};
     args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+        int log = open(logPath_.c_str(), O_WRONLY | O_APPEND);
+        if (log >= 0) {
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
     pid_ = pid;
-    httplib::Client probe("127.0.0.1", port_);
-    probe.set_connection_timeout(0, 200000);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (auto res = probe.Get("/health"); res && res->status == 200) return true;
+        if (port_ == 0) port_ = ListeningPort(offset);
+        if (port_ != 0) {
+            httplib::Client probe("127.0.0.1", port_);
+            probe.set_connection_timeout(0, 200000);
+            if (auto res = probe.Get("/health"); res && res->status == 200) return true;
+        }
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = 0;
+            std::fprintf(stderr, "bloomchain-server ended at start:\n%s\n",
+                         Log().substr(offset).c_str());
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Stop();
+    std::fprintf(stderr, "bloomchain-server did not answer within 15 s:\n%s\n",
+                 Log().substr(offset).c_str());
     return false;
 }
 

@@ -30,7 +30,9 @@ class TestDatabase {
     std::string url_;
 };
 
-/// bloomchain-server running on a database.
+/// bloomchain-server running on a database. It listens on a port the system picks (port 0)
+/// and names it on standard error, which goes to a log file of its own, so copies started
+/// at once by parallel tests never reach for the same port.
 class ServiceProcess {
   public:
     explicit ServiceProcess(std::string dbUrl, std::vector<std::string> extraArgs = {});
@@ -38,22 +40,41 @@ class ServiceProcess {
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
-    /// Starts the service and waits until /health answers 200; false after 15 s.
+    /// Starts the service and waits until /health answers 200; false after 15 s (the log is
+    /// then printed on standard error).
     bool Start();
     void Stop();
     bool running() const { return pid_ > 0; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     int port() const { return port_; }
+    /// Everything the service wrote on standard error and output, over all its starts.
+    std::string Log() const;
 
   private:
+    /// The port named by the "listening on" line written after offset, or 0.
+    int ListeningPort(std::size_t offset) const;
+
     std::string dbUrl_;
     std::vector<std::string> extraArgs_;
+    std::string logPath_;
     int port_ = 0;
     int pid_ = 0;
 };
 
-/// A free TCP port on 127.0.0.1 at the time of the call.
-int FreeLoopbackPort();
+/// A loopback address where nothing answers: a port held bound but not listening, for as
+/// long as the object lives, so no other process can take it meanwhile.
+class DeadPort {
+  public:
+    DeadPort();
+    ~DeadPort();
+    DeadPort(const DeadPort&) = delete;
+    DeadPort& operator=(const DeadPort&) = delete;
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 
 /// One HTTP answer as the tests read it.
 struct Answer {
