@@ -281,6 +281,11 @@ void HttpOnlineService::SendInvites(const std::vector<std::string>& names) {
 
 void HttpOnlineService::FlushSends() {
     if (token_.empty()) return;
+    // While a login merges, nothing goes up: the online profile is read first, and the
+    // upload that ends the login carries the merged values (a value reported meanwhile is
+    // kept and sent after it, unless the upload sent the key anew).
+    if (SocialController* social = SocialController::Instance; social && social->loginInProgress())
+        return;
     if (!pendingValues_.empty()) {
         auto sent = std::move(pendingValues_);
         pendingValues_.clear();

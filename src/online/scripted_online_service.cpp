@@ -19,8 +19,9 @@ void ScriptedOnlineService::Login() {
         failNextFrame_ = true;
         return;
     }
+    // As the real service: the online profile first, then the upload of the merged one, so
+    // a first login never overwrites the online profile with this computer's values.
     if (UserUpdatedData* sync = UserUpdatedData::Instance) {
-        sync->UpdateDataOnFbLogin();
         std::map<std::string, std::string> boosters = values_, rewards;
         if (auto it = boosters.find(sync::kLevelRewardKey); it != boosters.end()) {
             rewards[it->first] = it->second;
@@ -28,6 +29,7 @@ void ScriptedOnlineService::Login() {
         }
         sync->GetBoosterdataFromServer(boosters, rewards, {});
         sync->GetLeveldataFromServer(stars_, scores_);
+        sync->UpdateDataOnFbLogin();
     }
     engine::Store& store = social->world().store();
     store.SetInt(keys::kOnfirstLogin, 1);

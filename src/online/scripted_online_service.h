@@ -21,8 +21,9 @@ class ScriptedOnlineService : public OnlineService {
     void SendValue(const std::string&, const std::string&) override {}
     void SendLevel(int, int, int, bool) override {}
     void SendInvites(const std::vector<std::string>&) override {}
-    /// Answers at once: the upload, the online currencies and stock, the level results, then
-    /// "OnfirstLogin" = 1. Refused: the login fails on the next frame.
+    /// Answers at once: the online currencies and stock and the level results merged, the
+    /// upload of the merged profile, then "OnfirstLogin" = 1. Refused: the login fails on
+    /// the next frame.
     void Login() override;
     void Logout() override { loggedIn_ = false; }
     void RunStep(const std::string&) override {}

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "cli/scenario_runner.h"
+#include "online/sign_in_dialog.h"
+#include "online/social_controller.h"
+#include "profile/game_log.h"
 #include "session/session.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
@@ -55,8 +60,8 @@ class TwoComputers : public testing_support::TempDirTest {
     void SetUp() override {
         TempDirTest::SetUp();
         db_ = std::make_unique<TestDatabase>();
-        service_ = std::make_unique<ServiceProcess>(db_->url(),
-                                                    std::vector<std::string>{"--levels", "60"});
+        service_ = std::make_unique<ServiceProcess>(
+            db_->url(), std::vector<std::string>{"--levels", "60", "--access-log"});
         ASSERT_TRUE(service_->Start());
     }
 
@@ -185,6 +190,56 @@ TEST_F(TwoComputers, TheGamePlaysOnWhenTheServiceIsDown) {
     EXPECT_EQ(StoreInt(dumps[1], "Score1"), 90);
 }
 
+// Everything the game logged, as one text.
+std::string GameLogText() {
+    std::string text;
+    for (const std::string& line : GameLog::Recent()) text += line + "\n";
+    return text;
+}
+
+TEST_F(TwoComputers, AFirstSignInReadsTheOnlineProfileBeforeAnythingGoesUp) {
+    ServiceClient owner(service_->port());
+    ASSERT_EQ(owner.SignUp("erin", "s3cret-words").status, 201);
+    ASSERT_EQ(owner.Post("/profile", {{"values", {{"Gems_", "999"}, {"UserLevels_", "3"}}}}).status,
+              200);
+    ASSERT_EQ(
+        owner.Post("/levels", {{"results", {{{"level", 1}, {"score", 500}, {"stars", 3}}}}}).status,
+        200);
+
+    auto c = Computer("");
+    c->Start();
+    c->Invoke("SocialController", "LoginToFacebook", {});
+    ASSERT_TRUE(SignInDialog::Instance && SignInDialog::Instance->isOpen());
+    SignInDialog::Instance->Confirm("erin", "s3cret-words", false);
+    // The fresh computer reports a gem balance while the login is under way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!SocialController::Instance->loginInProgress() &&
+           std::chrono::steady_clock::now() < deadline) {
+        c->world().Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(SocialController::Instance->loginInProgress());
+    SocialController::SendUserBoostDataInGame("Gems_", "20");
+    c->Sync();
+    EXPECT_EQ(c->store().GetInt("Gems"), 999);
+    EXPECT_EQ(c->store().GetInt("Score1"), 500);
+    EXPECT_EQ(owner.Get("/profile").body["boosters"]["Gems_"], "999");
+
+    // Both reads come before the first upload.
+    const std::string log = service_->Log();
+    const std::size_t firstUpload = log.find("POST /profile 200", log.find("POST /sessions"));
+    ASSERT_NE(firstUpload, std::string::npos) << log;
+    EXPECT_LT(log.find("GET /profile 200"), firstUpload) << log;
+    EXPECT_LT(log.find("GET /levels 200"), firstUpload) << log;
+
+    // Neither the service nor the game wrote the password or a token anywhere.
+    for (const std::string& secret : {std::string("s3cret-words"), owner.token}) {
+        EXPECT_EQ(log.find(secret), std::string::npos);
+        EXPECT_EQ(GameLogText().find(secret), std::string::npos);
+    }
+    EXPECT_EQ(log.find("Bearer"), std::string::npos);
+}
+
 TEST_F(TwoComputers, AWrongPasswordLeavesTheDeviceProfileAlone) {
     ServiceClient owner(service_->port());
     ASSERT_EQ(owner.SignUp("dora").status, 201);
@@ -196,6 +251,10 @@ TEST_F(TwoComputers, AWrongPasswordLeavesTheDeviceProfileAlone) {
                      .at(0);
     EXPECT_EQ(StoreInt(store, "Gems"), 20);
     EXPECT_EQ(StoreInt(store, "OnfirstLogin"), 0);
+    // The refusal is logged, the password is not.
+    EXPECT_NE(GameLogText().find("wrong name or password"), std::string::npos) << GameLogText();
+    EXPECT_EQ(GameLogText().find("not-her-password"), std::string::npos);
+    EXPECT_EQ(service_->Log().find("not-her-password"), std::string::npos);
 }
 
 }  // namespace
