@@ -141,8 +141,12 @@ void InstallRoutes(httplib::Server& http, Database& db, const ServiceOptions& op
     routes.Get("/settings", Routes::Auth::None, [](Call& call) {
         json settings = json::object();
         call.db.Transact([&](pqxx::work& w) {
-            for (const auto& row : w.exec("SELECT key, value FROM remote_settings ORDER BY key"))
-                settings[row[0].as<std::string>()] = row[1].as<std::string>();
+            // A value is JSON text ("true", "3"); one that is not is served as text.
+            for (const auto& row : w.exec("SELECT key, value FROM remote_settings ORDER BY key")) {
+                std::string text = row[1].as<std::string>();
+                json value = json::parse(text, nullptr, false);
+                settings[row[0].as<std::string>()] = value.is_discarded() ? json(text) : value;
+            }
         });
         return Reply{200, settings};
     });

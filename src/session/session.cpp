@@ -20,6 +20,7 @@
 #include "match/item.h"
 #include "online/http_online_service.h"
 #include "online/scripted_online_service.h"
+#include "online/service_settings_source.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
@@ -473,6 +474,8 @@ std::vector<std::function<void()>> Session::StartSteps(std::function<void()> aft
         AdServices services;
         if (!options_.settingsPath.empty())
             services.settings = std::make_unique<FileSettingsSource>(options_.settingsPath);
+        else if (!options_.serverUrl.empty())
+            services.settings = std::make_unique<ServiceSettingsSource>(options_.serverUrl);
         services.network = options_.adNetwork ? options_.adNetwork(*world_) : scriptedAds_;
         services.analytics.push_back(events_);
         if (options_.analytics) services.analytics.push_back(options_.analytics);

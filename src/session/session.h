@@ -34,8 +34,8 @@ struct SessionOptions {
     int screenHeight = 1920;
     /// The store's file; empty keeps the store in memory.
     std::string storePath;
-    /// A JSON file of remote settings (read at start and every ten minutes); empty: the
-    /// defaults.
+    /// A JSON file of remote settings (read at start and every ten minutes); empty: those
+    /// of the online service at serverUrl, or the defaults without one.
     std::string settingsPath;
     /// The device the game talks to. None: a scripted one (engine::FakeDevice); only a
     /// scripted device lets the session set the clock and the connection, and restart.

@@ -240,6 +240,26 @@ TEST_F(TwoComputers, AFirstSignInReadsTheOnlineProfileBeforeAnythingGoesUp) {
     EXPECT_EQ(log.find("Bearer"), std::string::npos);
 }
 
+TEST_F(TwoComputers, TheAdSettingsComeFromTheServicesTable) {
+    db_->Query("UPDATE remote_settings SET value = '5' WHERE key = 'Ad_StartLevel'");
+    db_->Query("UPDATE remote_settings SET value = 'false' WHERE key = 'Ads_At_LevelFail'");
+    auto c = Computer("");
+    c->Start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    json remote;
+    do {
+        c->world().Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        remote = c->Dump("ads")["remote"];
+    } while (remote["Ad_StartLevel"] != 5 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(remote, (json{{"AdsLive", true},
+                            {"Ads_At_LevelWin", true},
+                            {"Ads_At_LevelFail", false},
+                            {"Ad_LevelWin_Counter", 1},
+                            {"Ad_LevelFail_Counter", 1},
+                            {"Ad_StartLevel", 5}}));
+}
+
 TEST_F(TwoComputers, AWrongPasswordLeavesTheDeviceProfileAlone) {
     ServiceClient owner(service_->port());
     ASSERT_EQ(owner.SignUp("dora").status, 201);

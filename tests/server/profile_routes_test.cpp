@@ -123,10 +123,14 @@ TEST_F(ServiceTest, NothingIsLostWhenTheServiceRestarts) {
 TEST_F(ServiceTest, SettingsAreServedToAnyone) {
     Answer settings = Client().Get("/settings");
     ASSERT_EQ(settings.status, 200);
-    EXPECT_EQ(settings.body["AdsLive"], "true");
-    EXPECT_EQ(settings.body["Ad_StartLevel"], "3");
+    EXPECT_EQ(settings.body, (json{{"AdsLive", true},
+                                   {"Ads_At_LevelWin", true},
+                                   {"Ads_At_LevelFail", true},
+                                   {"Ad_LevelWin_Counter", 1},
+                                   {"Ad_LevelFail_Counter", 1},
+                                   {"Ad_StartLevel", 3}}));
     db_->Query("UPDATE remote_settings SET value = '5' WHERE key = 'Ad_StartLevel'");
-    EXPECT_EQ(Client().Get("/settings").body["Ad_StartLevel"], "5");
+    EXPECT_EQ(Client().Get("/settings").body["Ad_StartLevel"], 5);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
--- Remote settings served to every game as they are: the advertisement switches and
--- counters, with the game's own defaults.
+-- Remote settings served to every game: the advertisement switches and counters, with the
+-- game's own defaults. A value is JSON text (true, 3).
 CREATE TABLE remote_settings (
     key TEXT PRIMARY KEY,
     value TEXT NOT NULL
