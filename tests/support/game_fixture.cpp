@@ -1,19 +1,27 @@
 #include "support/game_fixture.h"
 
-#include "content/game_content.h"
-#include "level/class_wide_state.h"
 #include "profile/init_script.h"
 
 namespace bloom::test {
 
-GameWorld::GameWorld(uint64_t seed, int screenWidth, int screenHeight) : world(seed) {
-    ResetClassWideState();  // a fresh world starts a fresh run
-    ContentOptions options;
+namespace {
+
+SessionOptions Options(uint64_t seed, int screenWidth, int screenHeight) {
+    SessionOptions options;
+    options.seed = seed;
     options.screenWidth = screenWidth;
     options.screenHeight = screenHeight;
-    InstallContent(world, options);
-    engine::GameObject& camera = BuildGameScene(world);
-    level_ = camera.GetComponent<LevelManager>();
+    return options;
+}
+
+}  // namespace
+
+GameWorld::GameWorld(uint64_t seed, int screenWidth, int screenHeight)
+    : session(Options(seed, screenWidth, screenHeight)), world(session.world()) {
+    // The session's start, short of its first frame and the main menu's play button.
+    for (const auto& step : session.StartSteps()) step();
+    if (engine::Camera* camera = engine::Camera::main(world))
+        level_ = camera->gameObject().GetComponent<LevelManager>();
 }
 
 engine::NullAudio& GameWorld::audio() const {

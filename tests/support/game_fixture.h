@@ -1,6 +1,7 @@
 #pragma once
-// A headless world with the game's content installed and the game scene built: the level
-// controller, the popups and the profile, ready to load and build level texts.
+// The game's headless host (Session) with the content installed and the game scene built
+// (the level controller, the popups, the profile, the ads and the online facades) but not
+// yet started: ready to load and build level texts, or to play from the map.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/engine.h"
 #include "level/level_manager.h"
 #include "level/square.h"
+#include "session/session.h"
 
 namespace bloom::test {
 
@@ -19,7 +21,8 @@ class GameWorld {
     GameWorld(const GameWorld&) = delete;
     GameWorld& operator=(const GameWorld&) = delete;
 
-    engine::World world;
+    Session session;
+    engine::World& world;
 
     LevelManager& level() const { return *level_; }
     engine::NullAudio& audio() const;
