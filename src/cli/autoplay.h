@@ -1,13 +1,15 @@
 #pragma once
 // The auto-player's play loop: plays a level from the map to its end in a headless game
 // with a playing policy (session/chain_search.h), drawing each chain through the game's own
-// input, and sums the plays up for `bloomchain-cli autoplay`.
+// input (autoplay.cpp), and sums the plays up for `bloomchain-cli autoplay`
+// (play_summary.cpp).
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/cpu_time.h"
 #include "engine/world.h"
 #include "session/chain_search.h"
 
@@ -117,9 +119,7 @@ std::vector<LevelRun> PlayLevels(const std::vector<std::string>& files, int play
 /// PlayLevels for one file; a play that fails throws SessionError.
 LevelSummary PlayMany(const std::string& file, int plays, const PlayOptions& options, int jobs = 1);
 
-/// Processor time of this process, in seconds.
-double ProcessCpuSeconds();
-/// Processor time of the calling thread, in seconds.
-double ThreadCpuSeconds();
+using engine::ProcessCpuSeconds;
+using engine::ThreadCpuSeconds;
 
 }  // namespace bloom::autoplay

@@ -1,7 +1,6 @@
 #include "platform/sdl/frame_stats.h"
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,18 +8,6 @@
 #include <numeric>
 
 namespace bloom::sdl {
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-double WallSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 int64_t PeakResidentBytes() {
     // VmHWM is the high-water mark of the resident set; getrusage is the fallback.

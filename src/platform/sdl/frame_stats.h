@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/cpu_time.h"
+
 namespace bloom::sdl {
 
-/// Processor time of the calling thread, in seconds.
-double ThreadCpuSeconds();
-/// Monotonic wall time, in seconds.
-double WallSeconds();
+using engine::ThreadCpuSeconds;
+using engine::WallSeconds;
 /// Peak resident set size of the process in bytes (0 when unknown).
 int64_t PeakResidentBytes();
 
