@@ -6,6 +6,7 @@
 #include "content/game_content.h"
 #include "content/reward_screens.h"
 #include "content/ui_kit.h"
+#include "online/friends_on_map.h"
 #include "profile/game_total_levels.h"
 #include "profile/levels_map.h"
 #include "profile/lifes_add_counter.h"
@@ -133,6 +134,33 @@ GameObject& TopBox(World& w, GameObject& bar, const char* name, const char* icon
     return box;
 }
 
+// Friends' avatars: a picture with the friend's name under it and the level on a badge,
+// made from the template "Prefabs/FriendAvatar" under "Friends"; the player's own picture
+// rides on the marker while signed in.
+void BuildFriendsOnMap(World& w, GameObject& map, GameObject& marker) {
+    w.CreateObject("Friends", &map).transform().localPosition = {0, 0, -0.2f};
+    w.resources().RegisterTemplate("Prefabs/FriendAvatar", [](World& tw) -> GameObject& {
+        GameObject& avatar = tw.CreateObject("FriendAvatar");
+        auto& view = avatar.AddComponent<AvatarManager>();
+        auto& who = avatar.AddComponent<FriendAvatar>();
+        GameObject& picture = tw.CreateObject("Icon", &avatar);
+        picture.transform().localScale = {1.1f, 1.1f, 1};
+        view.icon = &AddSprite(picture, AvatarSprite(0), 10);
+        who.image = view.icon;
+        who.txtName = &WorldLabel(tw, avatar, "Name", 34, {240, 50});
+        who.txtName->gameObject().transform().localPosition = {0, -0.85f, -0.01f};
+        view.playerLevel = &WorldLabel(tw, avatar, "Level", 30, {70, 44});
+        view.playerLevel->gameObject().transform().localPosition = {0.5f, 0.5f, -0.01f};
+        return avatar;
+    });
+    GameObject& own = w.CreateObject("UserImage", &marker);
+    own.transform().localPosition = {0, 2.1f, -0.03f};
+    own.transform().localScale = {0.75f, 0.75f, 1};
+    AddSprite(own, AvatarSprite(0), 10);
+    own.SetActive(false);
+    marker.AddComponent<LoadFriendAvatar>().userImageObj = &own;
+}
+
 void BuildMapScreen(World& w, GameObject& map, GameObject& camera, GameObject& profile,
                     MapCamera& mapCamera) {
     GameObject& canvas = MakeCanvas(w, "Canvas", &map, 1);
@@ -241,6 +269,7 @@ void BuildMapScene(World& w, GameObject& map, GameObject& camera, GameObject& pr
     pin.transform().localPosition = {0, 1.55f, -0.02f};
     pin.transform().localScale = {1.5f, 1.5f, 1};
     AddSprite(pin, "map_marker", 9);
+    BuildFriendsOnMap(w, map, marker);
 
     auto& mapCamera = camera.AddComponent<MapCamera>();
     mapCamera.Bounds = {{-kMapWidth / 2, 0},

@@ -6,6 +6,7 @@
 #include "ads/remote_settings.h"
 #include "level/level_manager.h"
 #include "match/highlight_manager.h"
+#include "online/friends_on_map.h"
 #include "online/invite_panel.h"
 #include "online/leaderboard.h"
 #include "online/sign_in_dialog.h"
@@ -63,6 +64,7 @@ void ResetClassWideState() {
     UISettingsMap::instance = nullptr;
     FBManager::Instance = nullptr;
     LeadboardManager::Instance = nullptr;
+    LoadFriendAvatar::Instance = nullptr;
     UserUpdatedData::Instance = nullptr;
     UserData::Clear();
 

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "online/friends_on_map.h"
 #include "online/invite_panel.h"
 #include "online/leaderboard.h"
 #include "online/social_controller.h"
@@ -146,8 +147,14 @@ void HttpOnlineService::SignIn(const std::string& name, const std::string& passw
     json body = {{"name", name}, {"password", password}};
     Enqueue({"POST", signUp ? "/accounts" : "/sessions", body.dump()}, [this](const Answer& a) {
         if (Ok(a.status)) {
-            token_ = Parse(a.body).value("token", std::string());
+            json answer = Parse(a.body);
+            token_ = answer.value("token", std::string());
             lastError_.clear();
+            // Who signed in: no progress values (the picture shows on the map's marker).
+            UserData::otherdata_Server["name"] = answer.value("name", std::string());
+            UserData::otherdata_Server["avatar"] = std::to_string(answer.value("avatar", 0));
+            if (LoadFriendAvatar::Instance && !token_.empty())
+                LoadFriendAvatar::Instance->ShowUserImage(AvatarSprite(answer.value("avatar", 0)));
         }
         SocialController* social = SocialController::Instance;
         if (!social) return;
@@ -216,6 +223,7 @@ void HttpOnlineService::RunStep(const std::string& name) {
                     for (const json& f : j.value("friends", json::array()))
                         social->Friends.push_back({f.value("name", std::string()),
                                                    f.value("avatar", 0), f.value("level", 1)});
+                    social->PlaceFriendsOnMap();
                 }));
     }
 }

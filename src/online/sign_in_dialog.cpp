@@ -1,5 +1,6 @@
 #include "online/sign_in_dialog.h"
 
+#include "online/friends_on_map.h"
 #include "online/http_online_service.h"
 #include "online/social_controller.h"
 #include "online/ui_settings_map.h"
@@ -60,6 +61,7 @@ void InstallOnline(engine::World& world, OnlineService* service, HttpOnlineServi
     shade.color = engine::Color{0, 0, 0, 0.5f};
     loading.SetActive(false);
     social.loadingImage = &loading;
+    social.mapFriendsParent = world.FindIncludingInactive(kMapFriendsPath);
     if (!http) return;
     engine::GameObject& dialog = world.CreateObject("SignIn", global);
     dialog.AddComponent<engine::RectTransform>().Stretch();

@@ -1,12 +1,18 @@
 #include "online/social_controller.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
+#include "online/friends_on_map.h"
 #include "online/online_service.h"
 #include "online/sync_values.h"
 #include "online/user_updated_data.h"
 #include "profile/boost_type.h"
+#include "profile/game_total_levels.h"
 #include "profile/init_script.h"
+#include "profile/levels_map.h"
+#include "profile/map_level.h"
 #include "profile/store_keys.h"
 
 namespace bloom {
@@ -87,6 +93,37 @@ void SocialController::getDataFromUser() {
         *texts[i] = std::to_string(store.GetInt(ToString(static_cast<BoostType>(i))));
 }
 
+void SocialController::RemoveMapAvatars() {
+    for (auto& a : mapAvatars)
+        if (a.avatar) world().Destroy(a.avatar.get());
+    mapAvatars.clear();
+}
+
+void SocialController::PlaceFriendsOnMap() {
+    RemoveMapAvatars();
+    if (!mapFriendsParent) return;
+    // Side by side when several friends stand at one level.
+    std::map<int, int> standing;
+    for (const FriendRecord& f : Friends) {
+        const int level = std::clamp(f.level, 1, std::max(1, GameTotalLevels::totalLevelsNum));
+        MapLevel* button = LevelsMap::GetLevel(level);
+        if (!button) continue;
+        engine::GameObject* avatar = world().Instantiate(friendAvatar_, {}, mapFriendsParent.get());
+        if (!avatar) return;
+        const int beside = standing[level]++;
+        const engine::Vec3 at = button->transform().position();
+        avatar->transform().SetPosition(
+            {at.x + 1.6f + 1.2f * static_cast<float>(beside), at.y + 0.5f, at.z - 0.1f});
+        if (auto* view = avatar->GetComponent<AvatarManager>()) {
+            if (view->icon) view->icon->sprite = AvatarSprite(f.avatar);
+            if (view->playerLevel) view->playerLevel->text = std::to_string(level);
+        }
+        if (auto* who = avatar->GetComponent<FriendAvatar>())
+            who->AssignValues(f.name, AvatarSprite(f.avatar), f.name);
+        mapAvatars.push_back({avatar, level, f.name});
+    }
+}
+
 void SocialController::ShowLoading(bool shown) {
     if (loadingImage) loadingImage->SetActive(shown);
     loginInProgress_ = shown;
@@ -133,9 +170,8 @@ engine::Routine SocialController::StopLoginWhenError() {
         co_await engine::EndOfFrame();
         if (showNoNetwork) world().device().ShowMessage("Facebook Connection", "Failed to Connect");
         showNoNetwork = false;
-        for (auto& a : mapAvatars)
-            if (a.avatar) world().Destroy(a.avatar.get());
-        mapAvatars.clear();
+        RemoveMapAvatars();
+        if (LoadFriendAvatar::Instance) LoadFriendAvatar::Instance->ShowUserImage("");
         ShowLoading(false);
     }
     if (service_)
@@ -166,9 +202,8 @@ engine::Routine SocialController::LoadAgain() {
     int music = store.GetInt(keys::kMusic, 1);
     int sound = store.GetInt(keys::kSound, 1);
     Friends.clear();
-    for (auto& a : mapAvatars)
-        if (a.avatar) world().Destroy(a.avatar.get());
-    mapAvatars.clear();
+    RemoveMapAvatars();
+    if (LoadFriendAvatar::Instance) LoadFriendAvatar::Instance->ShowUserImage("");
     leaderboard.clear();
     if (service_) service_->Logout();
     store.DeleteAll();

@@ -50,6 +50,9 @@ class SocialController : public engine::Component {
     int leaderboardLevel = 0;
     /// Every call the game made through the facade, oldest first: operation and arguments.
     std::vector<std::pair<std::string, std::vector<std::string>>> sent;
+    /// The friends' avatar template and where on the map the avatars go.
+    std::string friendAvatar_ = "Prefabs/FriendAvatar";
+    engine::Ref<engine::GameObject> mapFriendsParent;
     /// The "connecting" overlay.
     engine::Ref<engine::GameObject> loadingImage;
     bool showNoNetwork = false;
@@ -81,6 +84,10 @@ class SocialController : public engine::Component {
     void OnLoginAccepted();
     /// The service's side of a login: the upload is done.
     void OnLoginFinished();
+    /// Puts an avatar of every friend of `Friends` beside the map button of the level they
+    /// have unlocked (the last level for a friend who has won them all), replacing those
+    /// placed before.
+    void PlaceFriendsOnMap();
     /// Shows or hides the "connecting" overlay; while it shows, a login is in progress.
     void ShowLoading(bool shown);
     bool loginInProgress() const { return loginInProgress_; }
@@ -96,6 +103,8 @@ class SocialController : public engine::Component {
     engine::Routine StopLoginWhenError();
     engine::Routine InitUserDataSteps();
     engine::Routine LoadAgain();
+    /// Takes the friends' avatars off the map.
+    void RemoveMapAvatars();
 
     OnlineService* service_ = nullptr;
     bool loginInProgress_ = false;

@@ -270,6 +270,7 @@ Json Session::DumpOnline() const {
     Json sent = Json::array();
     Json friends = Json::array();
     Json board = Json::array();
+    Json avatars = Json::array();
     SocialController* social = SocialController::Instance;
     if (social) {
         for (const auto& [op, args] : social->sent) {
@@ -282,11 +283,14 @@ Json Session::DumpOnline() const {
         for (const LeaderboardRow& r : social->leaderboard)
             board.push_back(Json{
                 {"position", r.position}, {"name", r.name}, {"score", r.score}, {"you", r.you}});
+        for (const FacebookMapAvatars& a : social->mapAvatars)
+            if (a.avatar) avatars.push_back(Json{{"name", a.fbid}, {"level", a.positions}});
     }
     return Json{{"sent", std::move(sent)},
                 {"loggedIn", store_->GetInt("OnfirstLogin") == 1},
                 {"friends", std::move(friends)},
-                {"leaderboard", std::move(board)}};
+                {"leaderboard", std::move(board)},
+                {"mapAvatars", std::move(avatars)}};
 }
 
 Json Session::DumpDevice() const {

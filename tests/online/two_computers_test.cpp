@@ -8,9 +8,13 @@
 #include <thread>
 
 #include "cli/scenario_runner.h"
+#include "online/friends_on_map.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
 #include "profile/game_log.h"
+#include "profile/game_total_levels.h"
+#include "profile/levels_map.h"
+#include "profile/map_level.h"
 #include "session/session.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
@@ -238,6 +242,46 @@ TEST_F(TwoComputers, AFirstSignInReadsTheOnlineProfileBeforeAnythingGoesUp) {
         EXPECT_EQ(GameLogText().find(secret), std::string::npos);
     }
     EXPECT_EQ(log.find("Bearer"), std::string::npos);
+}
+
+TEST_F(TwoComputers, FriendsStandOnTheMapAtTheirUnlockedLevel) {
+    ServiceClient paul(service_->port()), olga(service_->port()), me(service_->port());
+    ASSERT_EQ(me.SignUp("lena").status, 201);
+    for (ServiceClient* pal : {&paul, &olga}) {
+        ASSERT_EQ(pal->SignUp(pal == &paul ? "paul" : "olga").status, 201);
+        pal->Post("/friends/requests", {{"names", {"lena"}}});
+    }
+    me.Post("/friends/requests", {{"names", {"paul", "olga"}}});
+    paul.Put("/account/avatar", {{"avatar", 5}});
+    paul.Post("/profile", {{"values", {{"UserLevels_", "3"}}}});
+    // Every level of the set won: the friend stands at the last one.
+    olga.Post("/profile", {{"values", {{"UserLevels_", "61"}}}});
+
+    auto c = Computer("");
+    json online = Run(*c,
+                      "start\ninvoke SocialController LoginToFacebook\n"
+                      "account signin lena password1\nsync\ndump online")
+                      .at(0);
+    const int last = GameTotalLevels::totalLevelsNum;
+    EXPECT_EQ(online["mapAvatars"],
+              (json{{{"name", "olga"}, {"level", last}}, {{"name", "paul"}, {"level", 3}}}));
+    SocialController* social = SocialController::Instance;
+    ASSERT_EQ(social->mapAvatars.size(), 2u);
+    engine::GameObject& avatar = *social->mapAvatars[1].avatar;
+    EXPECT_EQ(avatar.GetComponent<AvatarManager>()->icon->sprite, "avatar_5");
+    EXPECT_EQ(avatar.GetComponent<AvatarManager>()->playerLevel->text, "3");
+    EXPECT_EQ(avatar.GetComponent<FriendAvatar>()->txtName->text, "paul");
+    const engine::Vec3 button = LevelsMap::GetLevel(3)->transform().position();
+    const engine::Vec3 at = avatar.transform().position();
+    EXPECT_LT(engine::Distance(engine::Vec2{at.x, at.y}, engine::Vec2{button.x, button.y}), 2.5f);
+    ASSERT_TRUE(LoadFriendAvatar::Instance);
+    EXPECT_TRUE(LoadFriendAvatar::Instance->userImageObj->activeSelf());
+
+    // Signing out takes them off the map, and the player's own picture too.
+    online = Run(*c, "invoke SocialController FBLogout\nwait 1\ndump online").at(0);
+    EXPECT_EQ(online["mapAvatars"], json::array());
+    EXPECT_FALSE(LoadFriendAvatar::Instance && LoadFriendAvatar::Instance->userImageObj &&
+                 LoadFriendAvatar::Instance->userImageObj->activeSelf());
 }
 
 TEST_F(TwoComputers, TheAdSettingsComeFromTheServicesTable) {
