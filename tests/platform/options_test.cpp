@@ -142,7 +142,17 @@ TEST(PiecesGrid, NamesTheLineOfABadTokenOrARaggedRow) {
     EXPECT_EQ(ParsePiecesGrid("0 1\n1 x\n").error.rfind("line 2:", 0), 0u);
     EXPECT_EQ(ParsePiecesGrid("0 1 2\n\n1 2\n").error.rfind("line 3:", 0), 0u);
     EXPECT_NE(ParsePiecesGrid("# nothing\n").error, "");
-    EXPECT_NE(LoadPiecesGrid("no/such/file.txt").error, "");
+}
+
+// A pieces file comes from outside like a level: folders and devices are refused with the
+// reason, never read (a device such as /dev/zero would never end).
+TEST(PiecesGrid, RefusesWhatIsNoFile) {
+    for (const char* path : {"no/such/file.txt", ".", "/dev/zero"}) {
+        const PiecesGrid g = LoadPiecesGrid(path);
+        EXPECT_TRUE(g.rows.empty()) << path;
+        EXPECT_EQ(g.error.rfind(std::string("cannot read ") + path + ": ", 0), 0u)
+            << path << ": " << g.error;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/sdl/pieces_file.h"
 
-#include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "engine/text_file.h"
+#include "level/level_loader.h"
 
 namespace bloom::sdl {
 
@@ -44,15 +47,15 @@ PiecesGrid ParsePiecesGrid(std::string_view text) {
 }
 
 PiecesGrid LoadPiecesGrid(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    // A pieces file is a board of a level: the same bounded reader, the same cap.
+    std::string why;
+    const std::optional<std::string> text = engine::ReadTextFile(path, kMaxLevelFileBytes, why);
+    if (!text) {
         PiecesGrid g;
-        g.error = "cannot read " + path;
+        g.error = "cannot read " + path + ": " + why;
         return g;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParsePiecesGrid(ss.str());
+    return ParsePiecesGrid(*text);
 }
 
 }  // namespace bloom::sdl
