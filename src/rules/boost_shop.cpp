@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ads/analytics.h"
 #include "engine/ui.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
@@ -16,6 +17,20 @@ int NumberIn(const std::string& text) {
     for (char c : text)
         if ((c >= '0' && c <= '9') || (c == '-' && digits.empty())) digits += c;
     return std::atoi(digits.c_str());
+}
+
+// The pack a purchase is reported as: by its size, empty for a size the shop does not sell.
+const char* PackName(int count) {
+    switch (count) {
+        case 3:
+            return "Pack_1";
+        case 5:
+            return "Pack_2";
+        case 10:
+            return "Pack_3";
+        default:
+            return "";
+    }
 }
 
 }  // namespace
@@ -88,6 +103,7 @@ bool BoostShop::BuyBoost(BoostType type, int price, int count) {
     }
     profile->SpendGems(price);  // plays the cash sound
     profile->BuyBoost(type, price, count);
+    if (price >= 1) GameAnalytics::BoosterBought(ToString(type), PackName(count));
     gameObject().SendMessage("CloseMenu");
     return true;
 }

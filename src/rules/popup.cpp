@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ads/analytics.h"
 #include "ads/rewarded_ads.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
@@ -55,14 +56,8 @@ Popup::Popup() {
         if (engine::GameObject* g = Global())
             if (engine::Transform* info = g->transform().Find("BoostInfo"))
                 info->gameObject().SetActive(true);
+        AnalyticsU::changeScreen("Boost Shop");
         InitScript::mapScrolling = false;
-    });
-    // A panel's video button; the ad network answers it when one is installed.
-    Bind("ShowAds", [this] {
-        if (world().device().IsOnline())
-            world().device().ShowMessage("Video Ad", "No Video Ads Available");
-        else
-            world().device().ShowMessage("Network", "No Internet Access");
     });
     // Keep-playing after a loss: the panel then closes back into the level.
     Bind("GoOnFailed", [this] {

@@ -14,6 +14,7 @@
 #include "content/notice.h"
 #include "engine/sqlite_store.h"
 #include "engine/ui.h"
+#include "frontend/main_menu.h"
 #include "level/class_wide_state.h"
 #include "level/level_manager.h"
 #include "level/square.h"
@@ -495,12 +496,17 @@ void Session::Start() {
     for (const auto& step : StartSteps()) step();
     // The first frame: every object of the scene wakes and starts.
     world_->Step();
-    // What the main menu's play button does: the menu goes and the map shows, sized for the
-    // screen, with the camera on the marker. A first level entered from here gets the map's
-    // camera size.
-    if (engine::GameObject* menu = world_->FindIncludingInactive(std::string(names::kCanvasGlobal) +
-                                                                 "/" + names::kMainMenu))
-        menu->SetActive(false);
+    // The main menu's play button: the menu goes and the map shows, sized for the screen,
+    // with the camera on the marker (and is reported as shown). A first level entered from
+    // here gets the map's camera size.
+    engine::GameObject* menu =
+        world_->FindIncludingInactive(std::string(names::kCanvasGlobal) + "/" + names::kMainMenu);
+    if (MainMenuScript* play = menu ? menu->GetComponent<MainMenuScript>() : nullptr) {
+        play->PlayButton();
+        world_->Step();
+        return;
+    }
+    if (menu) menu->SetActive(false);
     if (LevelManager* lm = FindLevel()) {
         lm->EnableMap(true);
         LevelsMap::SetCameraToCharacterOnPlay();
@@ -525,6 +531,14 @@ engine::GameObject& Session::ChooseLevel(const std::string& file, int number) {
         lm.EnableMap(true);
         world_->Step();
     }
+    engine::GameObject* canvas = world_->FindIncludingInactive(names::kCanvasGlobal);
+    engine::Transform* popup =
+        canvas != nullptr ? canvas->transform().Find(names::kMenuPlay) : nullptr;
+    if (popup == nullptr) throw SessionError("level: the game has no CanvasGlobal/MenuPlay");
+    // The map may have opened this level's panel already (the next level after a win): the
+    // player then presses its Play, and the panel is not shown a second time.
+    const bool shown =
+        popup->gameObject().activeInHierarchy() && store_->GetInt(keys::kOpenLevel) == number;
     // What a tap on the map's level button does.
     store_->SetInt(keys::kOpenLevel, number);
     store_->Flush();
@@ -532,11 +546,7 @@ engine::GameObject& Session::ChooseLevel(const std::string& file, int number) {
         const std::string why = lm.loadError ? FormatLoadError(*lm.loadError) : "unreadable";
         throw SessionError("level: " + why);
     }
-    lm.MenuPlayEvent();
-    engine::GameObject* canvas = world_->FindIncludingInactive(names::kCanvasGlobal);
-    engine::Transform* popup =
-        canvas != nullptr ? canvas->transform().Find(names::kMenuPlay) : nullptr;
-    if (popup == nullptr) throw SessionError("level: the game has no CanvasGlobal/MenuPlay");
+    if (!shown) lm.MenuPlayEvent();
     popup->gameObject().SetActive(true);
     world_->Step();
     engine::GameObject& menu = popup->gameObject();
