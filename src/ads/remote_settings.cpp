@@ -1,6 +1,6 @@
 #include "ads/remote_settings.h"
 
-#include <iostream>
+#include "profile/game_log.h"
 
 namespace bloom {
 
@@ -58,7 +58,7 @@ void RemoteSettings::Log(const std::string& line) const {
     if (log) {
         log(line);
     } else {
-        std::cerr << line << std::endl;
+        GameLog::Write(line);
     }
 }
 

@@ -20,7 +20,7 @@ class RemoteSettings : public engine::Component {
 
     static thread_local RemoteSettings* Instance;
 
-    /// Where problems go; standard error unless set.
+    /// Where problems go; the game's log unless set.
     std::function<void(const std::string&)> log;
 
     void SetSource(std::unique_ptr<SettingsSource> source);

@@ -18,7 +18,7 @@ namespace bloom::cli {
 namespace {
 
 constexpr std::string_view kRunUsage =
-    "usage: bloomchain-cli run [--json] [--store FILE] [--server URL] SCENARIO\n"
+    "usage: bloomchain-cli run [--json] [--store FILE] [--server URL] [--ads on|off] SCENARIO\n"
     "\n"
     "Plays the scenario, one command per line, in a headless game at 60 frames per second\n"
     "of game time, and prints one JSON line for every `dump`. Paths in the scenario are\n"
@@ -30,7 +30,10 @@ constexpr std::string_view kRunUsage =
     "  --json         the final line as JSON: {\"file\", \"ok\", \"commands\", \"frames\"}, and\n"
     "                 on failure {\"file\", \"ok\": false, \"line\", \"error\"}\n"
     "  --store FILE   keep the profile in this SQLite file instead of in memory\n"
-    "  --server URL   the online side is bloomchain-server at URL (http://HOST:PORT)\n"
+    "  --server URL   the online side is bloomchain-server at URL (http://HOST:PORT); the\n"
+    "                 remote settings come from it too\n"
+    "  --ads off      a player who paid for no ads: no interstitial is loaded or shown\n"
+    "                 (rewarded videos stay)\n"
     "\n"
     "Commands: seed N | screen WxH | store KEY int|float|text VALUE | start |\n"
     "  level FILE [N] | pieces (rows follow) | press C,R | drag C,R | release |\n"
@@ -39,7 +42,8 @@ constexpr std::string_view kRunUsage =
     "  click PATH | invoke PATH|@Component OPERATION [ARG...] | clock +S | clock =ISO |\n"
     "  online on|off | account signup|signin NAME PASSWORD | sync |\n"
     "  cloud KEY VALUE | cloud level N STARS SCORE | cloud refuse |\n"
-    "  remote KEY VALUE | ads interstitial fill|none | ads video watch AMOUNT|skip|none |\n"
+    "  remote KEY VALUE | settings FILE | ads interstitial fill|none | ads video watch "
+    "AMOUNT|skip|none |\n"
     "  pause | resume | restart [+S] |\n"
     "  dump [state|store|events|ui|device|online|ads] | require FIELD OP VALUE |\n"
     "  until FIELD OP VALUE (step frames until it holds, at most 120 s)\n"
@@ -84,6 +88,12 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
                 return 2;
             }
             options.serverUrl = args[++i];
+        } else if (!optionsDone && arg == "--ads") {
+            if (i + 1 >= args.size() || (args[i + 1] != "on" && args[i + 1] != "off")) {
+                err << "bloomchain-cli run: error: --ads takes on or off\n" << kRunUsage;
+                return 2;
+            }
+            options.interstitialsOff = args[++i] == "off";
         } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
             out << kRunUsage;
             return 0;

@@ -142,6 +142,7 @@ class LineParser {
         if (w == "sync") return Expect(0, "sync"), Sync{};
         if (w == "cloud") return ParseCloud();
         if (w == "remote") return Expect(2, "remote KEY VALUE"), Remote{Arg(1), Arg(2)};
+        if (w == "settings") return Expect(1, "settings FILE"), SettingsFile{FileArg(1)};
         if (w == "ads") return ParseAds();
         if (w == "pause") return Expect(0, "pause"), Pause{};
         if (w == "resume") return Expect(0, "resume"), Resume{};
@@ -250,14 +251,19 @@ class LineParser {
         throw Failure{"bad store type '" + type + "' (int, float or text)"};
     }
 
+    /// A file argument, relative to the scenario's folder.
+    std::string FileArg(std::size_t i) const {
+        std::filesystem::path file(Arg(i));
+        if (file.is_relative() && !baseDir_.empty()) file = std::filesystem::path(baseDir_) / file;
+        return file.lexically_normal().string();
+    }
+
     Action ParseLevel() const {
         if (tokens_.size() < 2 || tokens_.size() > 3)
             throw Failure{"usage: " + Arg(0) + " FILE [N]"};
         Level level;
         level.play = Arg(0) == "level";
-        std::filesystem::path file(Arg(1));
-        if (file.is_relative() && !baseDir_.empty()) file = std::filesystem::path(baseDir_) / file;
-        level.file = file.lexically_normal().string();
+        level.file = FileArg(1);
         if (tokens_.size() == 3) {
             auto n = ParseNumber<int>(Arg(2));
             if (!n || *n < 1) throw Failure{"bad level number '" + Arg(2) + "' (1 or more)"};

@@ -111,6 +111,10 @@ struct Cloud {
 struct Remote {
     std::string key, value;
 };
+/// The remote settings come from this file from now on (read at once, or as the game starts).
+struct SettingsFile {
+    std::string file;
+};
 /// How the scripted ad network answers from now on.
 struct AdsInterstitial {
     bool fill;
@@ -138,8 +142,8 @@ struct Until {
 using Action =
     std::variant<Seed, Screen, StoreWrite, Start, Level, Pieces, Press, Drag, Release, Chain, Tap,
                  MapTap, MapDrag, Wheel, Settle, Wait, KeyPress, Click, Invoke, ClockChange, Online,
-                 Account, Sync, Cloud, Remote, AdsInterstitial, AdsVideo, Pause, Resume, Restart,
-                 Dump, Require, Until>;
+                 Account, Sync, Cloud, Remote, SettingsFile, AdsInterstitial, AdsVideo, Pause,
+                 Resume, Restart, Dump, Require, Until>;
 
 struct Command {
     int line = 0;      // 1-based line of the command word

@@ -102,6 +102,7 @@ void Runner::Execute(const Command& command) {
                        }
                    },
                    [&](const Remote& c) { s.DeliverRemote(c.key, c.value); },
+                   [&](const SettingsFile& c) { s.UseSettingsFile(c.file); },
                    [&](const AdsInterstitial& c) { s.ads().SetInterstitialFill(c.fill); },
                    [&](const AdsVideo& c) {
                        using Mode = AdsVideo::Mode;

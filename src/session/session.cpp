@@ -388,6 +388,13 @@ void Session::DeliverRemote(const std::string& key, const std::string& value) {
     if (started_) RemoteData::Apply(delivered);
 }
 
+void Session::UseSettingsFile(const std::string& path) {
+    options_.settingsPath = path;
+    if (!started_ || !RemoteSettings::Instance) return;
+    RemoteSettings::Instance->SetSource(std::make_unique<FileSettingsSource>(path));
+    RemoteSettings::Instance->Refresh();
+}
+
 ScriptedAdNetwork& Session::ads() const {
     if (options_.adNetwork) throw SessionError("ads: this session has a real ad network");
     return *scriptedAds_;

@@ -88,6 +88,9 @@ class Session {
     /// game starts, and again after every restart). Throws for an unknown key or a value
     /// that key cannot take.
     void DeliverRemote(const std::string& key, const std::string& value);
+    /// The remote settings come from the JSON file `path` (as the game's --settings): from
+    /// the start and every restart when given before start, else read now and from then on.
+    void UseSettingsFile(const std::string& path);
     /// The scripted ad network; throws SessionError when the session was given another.
     ScriptedAdNetwork& ads() const;
 

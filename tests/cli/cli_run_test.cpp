@@ -140,6 +140,41 @@ TEST_F(CliRunTest, StoreOptionKeepsTheProfileOnDisk) {
     EXPECT_EQ(Run({read}), 1) << "without the file the profile starts empty";
 }
 
+TEST_F(CliRunTest, AdsOffKeepsInterstitialsAwayButNotVideos) {
+    Write("levels/win.txt",
+          "MODE 0\nSIZE 5/5\nLIMIT 0/1\nCOLOR LIMIT 4\nSTARS 30/60/300\nGETSTARS 1\n"
+          "10 10 10 10 10\n10 10 10 10 10\n10 10 10 10 10\n10 10 10 10 10\n10 10 10 10 10\n");
+    // Level 3 won with the default settings: an interstitial is due.
+    const std::string scn = Write("win.scn",
+                                  "online on\n"
+                                  "ads video watch 5\n"
+                                  "level levels/win.txt 3\n"
+                                  "pieces\n"
+                                  "1 2 3 1 2\n2 3 1 2 3\n3 1 2 3 1\n1 2 3 1 2\n0 0 0 3 1\n"
+                                  "chain 0,4 1,4 2,4\n"
+                                  "until state == Win\n"
+                                  "click CanvasGlobal/MenuComplete/Image/Next\n"
+                                  "require state == Map\n"
+                                  "invoke CanvasGlobal/LiveShop ShowAds\n"
+                                  "dump ads\n");
+    ASSERT_EQ(Run({scn}), 0) << err_.str();
+    const std::vector<std::string> shown = {"CreateAndLoadRewardedAd", "LoadInterstitial",
+                                            "ShowInterstitial", "ShowRewardedAd",
+                                            "CreateAndLoadRewardedAd"};
+    auto asked = [this] {
+        std::vector<std::string> ops;
+        const std::optional<Json> dump = ParseJson(OutLines().at(0));
+        if (dump)
+            for (const Json& op : (*dump)["asked"]) ops.push_back(op["op"]);
+        return ops;
+    };
+    EXPECT_EQ(asked(), shown);
+
+    ASSERT_EQ(Run({"--ads", "off", scn}), 0) << err_.str();
+    EXPECT_EQ(asked(), (std::vector<std::string>{"CreateAndLoadRewardedAd", "ShowRewardedAd",
+                                                 "CreateAndLoadRewardedAd"}));
+}
+
 TEST_F(CliRunTest, DumpsOfAPlayedMoveAreJsonLines) {
     Write("levels/holes.txt", kHolesLevel);
     const std::string scn = Write("move.scn",

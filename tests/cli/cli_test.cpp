@@ -28,6 +28,7 @@ TEST_F(CliUsage, EveryCommandRefusesWrongUsageWithItsReason) {
         {{"run", "--fast", "a.scn"}, 2, "unknown option '--fast'"},
         {{"run", "a.scn", "b.scn"}, 2, "one scenario at a time"},
         {{"run", "--store"}, 2, "--store needs a file"},
+        {{"run", "--ads", "maybe", "a.scn"}, 2, "--ads takes on or off"},
         {{"run", "--help"}, 0, "usage: bloomchain-cli run"},
         {{"levels"}, 2, "no level files given"},
         {{"levels", "--json"}, 2, "no level files given"},
