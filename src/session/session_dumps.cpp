@@ -194,8 +194,9 @@ Json Session::DumpEvents() const {
 }
 
 Json Session::DumpAds() const {
-    Json asked = Json::array();
-    for (const std::string& op : ads().asked()) asked.push_back(Json{{"op", op}});
+    Json asked = Json::array();  // what the scripted network was asked; another keeps no list
+    if (!options_.adNetwork)
+        for (const std::string& op : ads().asked()) asked.push_back(Json{{"op", op}});
     const RemoteValues v = RemoteData::Current();
     Json remote = {{RemoteData::Ad_Live, v.isAdsEnabled},
                    {RemoteData::Ad_Win_available, v.isAds_WinEnabled},

@@ -56,6 +56,25 @@ TEST_F(AnalyticsFile, RotatesBeforeTheFilePassesItsSize) {
     EXPECT_LE(std::filesystem::file_size(path + ".1"), lineBytes * 3);
 }
 
+TEST_F(AnalyticsFile, ShutdownWritesEverythingStillQueued) {
+    const std::string path = (dir_ / "analytics.jsonl").string();
+    constexpr int kReports = 20000;
+    {
+        JsonLinesAnalytics file(path);
+        for (int i = 0; i < kReports; ++i)
+            file.Record({"2026-01-01T12:00:00", "event", "level start", {std::to_string(i)}});
+        // No Flush: the game quits right after its last report.
+    }
+    // About 1.6 MB of lines: the file has turned over once at its 1 MB mark.
+    const auto older = ReadLines(path + ".1");
+    const auto newer = ReadLines(path);
+    ASSERT_EQ(older.size() + newer.size(), static_cast<std::size_t>(kReports));
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), JsonLinesAnalytics::kRotateBytes);
+    EXPECT_GT(std::filesystem::file_size(path + ".1"), JsonLinesAnalytics::kRotateBytes - 200);
+    EXPECT_EQ(older.front()["args"][0], "0");
+    EXPECT_EQ(newer.back()["args"][0], std::to_string(kReports - 1));
+}
+
 TEST_F(AnalyticsFile, UnwritableFolderLosesReportsNotTheGame) {
     Write("blocked", "a file where the folder should be");
     JsonLinesAnalytics file((dir_ / "blocked" / "analytics.jsonl").string());

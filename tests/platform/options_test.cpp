@@ -37,6 +37,10 @@ TEST(GameOptions, ReadsEveryOption) {
                                "--online",
                                "--settings",
                                "r.json",
+                               "--ads",
+                               "off",
+                               "--ad-fail-every",
+                               "3",
                                "--dev"});
     ASSERT_EQ(r.error, "");
     const GameOptions& o = r.options;
@@ -56,6 +60,8 @@ TEST(GameOptions, ReadsEveryOption) {
     EXPECT_EQ(o.renderer, "software");
     EXPECT_TRUE(o.online);
     EXPECT_EQ(o.settingsPath, "r.json");
+    EXPECT_TRUE(o.adsOff);
+    EXPECT_EQ(o.adFailEvery, 3);
     EXPECT_TRUE(o.developer);
     EXPECT_TRUE(o.windowGiven);
 }
@@ -72,13 +78,27 @@ TEST(GameOptions, DefaultsArePortraitLevelOneOffline) {
     EXPECT_FALSE(r.options.seedGiven);
     EXPECT_FALSE(r.options.levelGiven);
     EXPECT_EQ(r.options.renderer, "auto");
+    EXPECT_FALSE(r.options.adsOff);
+    EXPECT_EQ(r.options.adFailEvery, 0);
 }
 
 TEST(GameOptions, RejectsWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--level"},         {"--level", "0"},      {"--level", "3x"},   {"--seed", "-1"},
-        {"--window", "540"}, {"--window", "0x960"}, {"--window", "ax9"}, {"--bench-frames", "0"},
-        {"--frobnicate"},    {"--store"},           {"--settings"},      {"--renderer", "gl"},
+        {"--level"},
+        {"--level", "0"},
+        {"--level", "3x"},
+        {"--seed", "-1"},
+        {"--window", "540"},
+        {"--window", "0x960"},
+        {"--window", "ax9"},
+        {"--bench-frames", "0"},
+        {"--frobnicate"},
+        {"--store"},
+        {"--settings"},
+        {"--renderer", "gl"},
+        {"--ads", "maybe"},
+        {"--ads"},
+        {"--ad-fail-every", "0"},
     };
     for (const auto& args : bad) {
         auto r = ParseGameOptions(args);

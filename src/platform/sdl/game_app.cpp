@@ -14,6 +14,8 @@
 #include <memory>
 #include <ostream>
 
+#include "ads/analytics.h"
+#include "ads/stand_in_ad_network.h"
 #include "content/front_screens.h"
 #include "engine/engine.h"
 #include "engine/sqlite_store.h"
@@ -226,6 +228,15 @@ int GameRun::Start() {
             so.storePath =
                 options.storePath.empty() ? engine::SqliteStore::DefaultPath() : options.storePath;
             so.settingsPath = options.settingsPath;
+            // Our own ad network, drawn in the window; analytics in the user's data folder.
+            StandInAdOptions ads;
+            ads.failEvery = options.adFailEvery;
+            so.adNetwork = [ads](engine::World& w) {
+                return std::make_shared<StandInAdNetwork>(w, ads);
+            };
+            so.analytics =
+                std::make_shared<JsonLinesAnalytics>(JsonLinesAnalytics::PathBeside(so.storePath));
+            so.interstitialsOff = options.adsOff;
             so.serverUrl = options.serverUrl;
             so.device = std::move(dev);
             so.audio = std::move(audio);

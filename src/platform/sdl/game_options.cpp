@@ -36,6 +36,10 @@ std::string GameUsage() {
            "  --seed N                  seed of the game's random generator\n"
            "  --store PATH              profile file (default: the user's data folder)\n"
            "  --settings FILE           remote settings (ads) from this JSON file\n"
+           "  --ads on|off              off: no interstitials, as for a player who paid for\n"
+           "                            that (rewarded videos stay)\n"
+           "  --ad-fail-every N         the game's own ad network fails every N-th load, to\n"
+           "                            see the \"no ads\" paths\n"
            "  --server URL              sign in to bloomchain-server at URL (default: offline)\n"
            "  --level-file FILE         play this level file (as level N of --level)\n"
            "  --pieces FILE             put this token grid on the first board\n"
@@ -110,6 +114,14 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (!value(o.storePath)) return r;
         } else if (a == "--settings") {
             if (!value(o.settingsPath)) return r;
+        } else if (a == "--ads") {
+            if (!value(v)) return r;
+            if (v != "on" && v != "off") r.error = "--ads: on or off, not " + v;
+            o.adsOff = v == "off";
+        } else if (a == "--ad-fail-every") {
+            if (!value(v)) return r;
+            if (!ParseNumber(v, o.adFailEvery, 1, 1000000))
+                r.error = "--ad-fail-every: not a positive number: " + v;
         } else if (a == "--server") {
             if (!value(o.serverUrl)) return r;
         } else if (a == "--level-file") {

@@ -14,7 +14,10 @@ struct GameOptions {
     uint64_t seed = 0;  // 0: seeded from the clock
     bool seedGiven = false;
     std::string storePath;     // empty: the profile in the user's data folder
-    std::string settingsPath;  // remote settings from this JSON file; empty: the defaults
+    std::string settingsPath;  // remote settings from this JSON file; empty: the service's,
+                               // or without one the defaults
+    bool adsOff = false;       // --ads off: a player who paid for no interstitials
+    int adFailEvery = 0;       // the stand-in ad network fails every n-th load; 0: none
     std::string serverUrl;     // bloomchain-server ("http://HOST:PORT"); empty: offline
     std::string levelFile;     // play this file as level `level` instead of the shipped one
     std::string piecesFile;
