@@ -42,7 +42,7 @@ void ClosePanel(engine::World& world, const char* name) {
 bool RequestPanelVideo(const std::string& panelName) {
     if (WheelSpinning() || !InitScript::Instance) return false;
     RewardedAdsType reward = RewardedAdsType::GetLifes;
-    if (panelName == "GemsShop") reward = RewardedAdsType::GetGems;
+    if (panelName == "GemsShop" || panelName == "BoostShop") reward = RewardedAdsType::GetGems;
     if (panelName == "MenuFailed") reward = RewardedAdsType::GetGoOn;
     InitScript::Instance->currentReward = reward;
     return ShowRewardedVideoScript1::ShowPanelVideoButtonClicked();
@@ -70,6 +70,7 @@ void InitScript::CheckRewardedAds(int amount) {
             ShowRewardPopup(w, 0, "+" + std::to_string(amount) + " gems");
             AddGems(amount);
             ClosePanel(w, "GemsShop");
+            ClosePanel(w, "BoostShop");
             LevelManager* level = LevelManager::THIS;
             if (level && level->GameStatus != GameState::Map)
                 level->SetGameStatus(GameState::Playing);

@@ -13,8 +13,9 @@ enum class RewardedAdsType { GetLifes = 0, GetGems = 1, GetGoOn = 2 };
 inline constexpr const char* kRewardImages[] = {"icon_gem", "icon_life"};
 
 /// A panel's video button ("ShowAds"): the panel's reward is the one asked for — lives for
-/// "LiveShop", gems for "GemsShop", keep-playing for "MenuFailed". Ignored while the prize
-/// wheel spins. Returns whether a video started.
+/// "LiveShop", gems for "GemsShop" and for the boost shop's free-gems offer ("BoostShop"),
+/// keep-playing for "MenuFailed". Ignored while the prize wheel spins. Returns whether a
+/// video started.
 bool RequestPanelVideo(const std::string& panelName);
 
 /// The free-gems button ("FreeReward"): gems, unless the prize wheel spins.
