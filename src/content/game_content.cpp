@@ -13,6 +13,7 @@
 #include "content/ingredients.h"
 #include "content/map_scene.h"
 #include "content/piece_templates.h"
+#include "content/popup_screens.h"
 #include "content/ui_kit.h"
 #include "engine/particles.h"
 #include "engine/ui.h"
@@ -182,21 +183,14 @@ void BuildPopups(World& w, GameObject& global, LevelManager& level) {
     AddPreGameBoosts(w, CardOf(menuPlay), -90);
     MakeButton(w, CardOf(menuPlay), "Play", menuPlay, "Play", {0, -340}, "Play");
 
-    GameObject& pause = MakePopup(w, global, names::kMenuPause, 820, "Paused");
-    GameObject& levelNum = MakeBody(w, CardOf(pause), "LevelNum", "", {700, 100}, {0, 150}, 56);
+    GameObject& pause = MakePopup(w, global, names::kMenuPause, 1000, "Paused");
+    GameObject& levelNum = MakeBody(w, CardOf(pause), "LevelNum", "", {700, 100}, {0, 290}, 56);
     level.levelNum = levelNum.GetComponent<engine::Text>();
-    MakeButton(w, CardOf(pause), "Play", pause, "Play", {0, -40}, "Continue");
-    MakeButton(w, CardOf(pause), "BackToMap", pause, "BackToMap", {0, -230}, "Map");
+    AddSoundSwitches(w, pause, 140);
+    MakeButton(w, CardOf(pause), "Play", pause, "Play", {0, -60}, "Continue");
+    MakeButton(w, CardOf(pause), "BackToMap", pause, "BackToMap", {0, -250}, "Map");
 
-    // The keep-playing offer joins this card above its buttons (rules scene).
-    GameObject& failed = MakePopup(w, global, names::kMenuFailed, 900, "Level failed");
-    MakeButton(w, CardOf(failed), "Again", failed, "Again", {0, -130}, "Retry");
-    MakeButton(w, CardOf(failed), "Play", failed, "Play", {0, -310}, "Map");
-
-    GameObject& complete = MakePopup(w, global, names::kMenuComplete, 820, "Well done!");
-    MakeBody(w, CardOf(complete), "ScoreCaption", "Score", {600, 70}, {0, 150});
-    MakeBody(w, CardOf(complete), "Score", "", {600, 110}, {0, 60}, 90).AddComponent<Counter_>();
-    MakeButton(w, CardOf(complete), "Next", complete, "NextLevel", {0, -250}, "Next");
+    BuildLevelEndPopups(w, global);
 
     GameObject& shop = MakePopup(w, global, names::kLiveShop, 800, "More lives");
     GameObject& heart = w.CreateObject("Life", &CardOf(shop));
@@ -285,6 +279,8 @@ GameObject& BuildGameScene(World& world) {
         BuildFrontScreens(w, global);
         BuildRulesScene(w, lm, levelCanvas, global);
         BuildMapScene(w, map, camera, w.FindObjectOfType<InitScript>(true)->gameObject());
+        if (engine::Transform* mapCanvas = map.transform().Find("Canvas"))
+            BuildMapPopups(w, global, mapCanvas->gameObject());
         BuildBoostRow(w, lm, levelCanvas);
         AddPauseButton(w, levelCanvas);
         BuildBoostPopups(w, global);

@@ -147,6 +147,7 @@ void LevelManager::PrepareGame() {
     tuteEnabled = false;
     Score = 0;
     stars = 0;
+    lostToBomb = false;
     selectedColor = -1;
 
     ResetLevelDisplay();

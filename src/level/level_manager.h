@@ -281,6 +281,8 @@ class LevelManager final : public engine::Component, public LevelData {
     void CheckCollectedTarget(engine::GameObject& obj);
     bool ingredientFly = false;
     std::vector<int> bombTimers;
+    /// A bomb ran out in this play of the level (the failure popup says so).
+    bool lostToBomb = false;
     /// Ingredient pieces on the board; for i >= 0 only those of goal entry i.
     std::vector<Item*> GetIngredients(int i) const;
     /// Queues the ingredients standing on the bottom row for destruction.

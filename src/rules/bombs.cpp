@@ -53,6 +53,7 @@ void Item::BombTick() {
         lm->gameStatus() != GameState::Playing)
         return;
     // The first bomb to run out ends the level; later ones find the state changed.
+    lm->lostToBomb = true;
     lm->SetGameStatus(GameState::PreFailedBomb);
     AwakeItem();
     if (sprRenderer) sprRenderer->sortingOrder = kFailedOrder;

@@ -58,6 +58,7 @@ bool LevelManager::BuyFailed() {
 
 void LevelManager::GoOnFailed() {
     Limit += limitType == LIMIT::MOVES ? ExtraFailedMoves : ExtraFailedSecs;
+    lostToBomb = false;
     if (target == Target::BOMBS) RechargeBombs();
     PlayMusic(1);
     if (engine::GameObject* panel = world().FindIncludingInactive(

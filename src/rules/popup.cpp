@@ -1,9 +1,12 @@
 #include "rules/popup.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "ads/analytics.h"
 #include "ads/rewarded_ads.h"
+#include "engine/ui.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
 #include "rules/boost_icon.h"
@@ -12,6 +15,9 @@
 namespace bloom {
 
 namespace {
+
+constexpr float kStarEvery = 0.5f;  // seconds between the completion popup's stars
+constexpr int kScoreStep = 500;     // points counted up per frame
 
 LevelManager* Level() {
     return LevelManager::THIS;
@@ -52,6 +58,9 @@ Popup::Popup() {
         OpenNextLevel(args.empty() ? 1 : std::atoi(args[0].c_str()));
     });
     Bind("PlaySoundButton", [this] { world().audio().PlayOneShot("click"); });
+    Bind("SwishSound", [this] { world().audio().PlayOneShot("swish[1]"); });
+    Bind("SoundOff", [this] { SoundOff(); });
+    Bind("MusicOff", [this] { MusicOff(); });
     Bind("ShowInfo", [this] {
         if (engine::GameObject* g = Global())
             if (engine::Transform* info = g->transform().Find("BoostInfo"))
@@ -84,6 +93,19 @@ engine::GameObject* Popup::Child(const char* path) const {
 
 void Popup::OnEnable() {
     openedFrame_ = world().clock().frameCount;
+    if (playOnEnable) world().audio().PlayOneShot("swish[0]");
+    const std::string& n = name();
+    if (n == "Settings" || n == names::kMenuPause) ShowSwitches();
+    if (n == names::kMenuComplete) {
+        for (int i = 1; i <= 3; ++i) {
+            const std::string star = "Image/Star" + std::to_string(i) + "/Star";
+            if (engine::GameObject* s = Child(star.c_str())) s->SetActive(false);
+        }
+        if (engine::GameObject* score = Child("Image/Score"))
+            if (auto* text = score->GetComponent<engine::Text>()) text->text = "0";
+    }
+    if (n == names::kMenuFailed) ShowFailure();
+    if (n == "CrossPromotion" || n == "PrizeWheel") InitScript::mapScrolling = false;
     // The level-start dialog shows the goals of the chosen level, so it reads the file.
     if (name() == names::kMenuPlay && Level()) {
         Level()->LoadLevel();
@@ -174,10 +196,88 @@ void Popup::OnOpened() {
             if (engine::GameObject* b = Child(path))
                 if (auto* icon = b->GetComponent<BoostIcon>()) icon->InitBoost();
     }
+    if (n == names::kMenuComplete && Level()) {
+        StartCoroutine(ShowStars(Level()->stars), "ShowStars");
+        StartCoroutine(CountScore(LevelManager::Score), "CountScore");
+    }
     if (n == names::kMenuFailed && Level() && Level()->Limit <= 0) SetState(GameState::GameOver);
 }
 
+engine::Routine Popup::ShowStars(int stars) {
+    for (int i = 1; i <= std::min(stars, 3); ++i) {
+        const std::string star = "Image/Star" + std::to_string(i) + "/Star";
+        if (engine::GameObject* s = Child(star.c_str())) s->SetActive(true);
+        world().audio().PlayOneShot("star[" + std::to_string(i - 1) + "]");
+        co_await engine::RealSeconds(kStarEvery);
+    }
+}
+
+engine::Routine Popup::CountScore(int score) {
+    engine::GameObject* label = Child("Image/Score");
+    auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+    if (!text) co_return;
+    engine::Ref<engine::Text> ref = text;
+    for (int c = 0; c <= score; c += kScoreStep) {
+        ref->text = std::to_string(c);
+        co_await engine::NextFrame();
+        if (!ref) co_return;
+    }
+    ref->text = std::to_string(score);
+}
+
+std::string Popup::FailReason(const LevelManager& lm) {
+    if (lm.lostToBomb) return "A bomb went off!";
+    // Only the pause dialog's Map leaves a level with some of its limit left.
+    if (lm.Limit > 0) return "You left the level";
+    return lm.limitType == LIMIT::TIME ? "Out of time!" : "Out of moves!";
+}
+
+void Popup::ShowFailure() {
+    const LevelManager* lm = Level();
+    if (!lm) return;
+    if (engine::GameObject* reason = Child("Image/Reason"))
+        if (auto* text = reason->GetComponent<engine::Text>()) text->text = FailReason(*lm);
+    if (engine::GameObject* price = Child("Image/BuyFailed/Price"))
+        if (auto* text = price->GetComponent<engine::Text>())
+            text->text = std::to_string(lm->FailedCost > 0 ? lm->FailedCost : 1);
+}
+
+// The off signs show the stored settings.
+void Popup::ShowSwitches() {
+    engine::Store& store = world().store();
+    if (engine::GameObject* off = Child("Image/Sound/SoundOff"))
+        off->SetActive(store.GetInt(keys::kSound) == 0);
+    if (engine::GameObject* off = Child("Image/Music/MusicOff"))
+        off->SetActive(store.GetInt(keys::kMusic) == 0);
+}
+
+void Popup::Switch(const char* marker, const char* key, bool music) {
+    engine::GameObject* off = Child(marker);
+    engine::Store& store = world().store();
+    // The sign tells what is on now; without one the stored setting does.
+    const bool wasOff = off ? off->activeSelf() : store.GetInt(key) == 0;
+    const float volume = wasOff ? 1.0f : 0.0f;
+    if (music)
+        world().audio().SetMusicVolume(volume);
+    else
+        world().audio().SetSoundVolume(volume);
+    if (off) off->SetActive(!wasOff);
+    world().audio().PlayOneShot("click");
+    store.SetInt(key, wasOff ? 1 : 0);
+    store.Flush();
+}
+
+void Popup::SoundOff() {
+    Switch("Image/Sound/SoundOff", keys::kSound, false);
+}
+
+void Popup::MusicOff() {
+    Switch("Image/Music/MusicOff", keys::kMusic, true);
+}
+
 void Popup::Close() {
+    if (!gameObject().activeInHierarchy()) return;  // closed already: nothing acts twice
+    world().audio().PlayOneShot("click");
     const std::string& n = name();
     if (n == names::kMenuComplete) SetState(GameState::Map);
     if (n == names::kMenuFailed) {
@@ -189,7 +289,14 @@ void Popup::Close() {
     if (n == names::kMenuPlay)
         if (engine::GameObject* strip = Child("Image/TargetIngr/TargetIngr"))
             for (const auto& icon : strip->children()) world().Destroy(icon.get());
+    world().audio().PlayOneShot("swish[1]");
     gameObject().SetActive(false);
+    InitScript::mapScrolling = false;
+    if (State() != GameState::Map) return;
+    if (engine::GameObject* g = Global())
+        for (const auto& child : g->children())
+            if (child->activeSelf()) return;
+    InitScript::mapScrolling = true;
 }
 
 bool Popup::HasLife() const {

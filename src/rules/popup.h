@@ -4,9 +4,13 @@
 // name ("MenuPlay", "PrePlay", "MenuPause", "MenuFailed", "MenuComplete", ...), as the
 // screens are built.
 
+#include <string>
+
 #include "engine/engine.h"
 
 namespace bloom {
+
+class LevelManager;
 
 class Popup : public engine::Component {
   public:
@@ -16,6 +20,8 @@ class Popup : public engine::Component {
     float openTime = 0.5f;
     /// The failure popup is left to play on, so closing it must not return to the map.
     bool keepGaming = false;
+    /// Play the opening sound when the popup becomes active.
+    bool playOnEnable = true;
 
     /// The opening animation has ended ("OnFinished").
     void OnOpened();
@@ -31,6 +37,12 @@ class Popup : public engine::Component {
     void OpenNextLevel(int step);
     /// Reacts to the back key as this popup's rule says (closing it or nothing).
     void BackKey();
+    /// The settings switches: each flips its sound, its off sign and its stored setting.
+    void SoundOff();
+    void MusicOff();
+
+    /// Why the level was lost, as the failure popup says it.
+    static std::string FailReason(const LevelManager& lm);
 
   protected:
     void OnEnable() override;
@@ -41,6 +53,11 @@ class Popup : public engine::Component {
     engine::GameObject* Child(const char* path) const;
     uint64_t openedFrame_ = 0;
     engine::Routine Opening();
+    engine::Routine ShowStars(int stars);
+    engine::Routine CountScore(int score);
+    void ShowSwitches();
+    void Switch(const char* marker, const char* key, bool music);
+    void ShowFailure();
     bool HasLife() const;
     void OpenLifeShop();
 };

@@ -287,7 +287,7 @@ void BuildKeepPlaying(World& w, GameObject& global) {
     if (!card) return;
     GameObject& panel = card->parent()->gameObject();
     GameObject& offer = w.CreateObject("KeepPlaying", &card->gameObject());
-    AddRect(offer, {700, 70}, {0, 200});
+    AddRect(offer, {700, 70}, {0, 190});
     engine::Text& caption = AddText(offer, 46, "Keep playing?");
     caption.outline = false;
     caption.color = kInk;
@@ -297,10 +297,17 @@ void BuildKeepPlaying(World& w, GameObject& global) {
     auto& b = button.AddComponent<engine::Button>();
     b.onClickOperation = "BuyFailed";
     b.onClickTarget = &panel;
-    MakeCounter(w, button, "LabelKeepPlay", {330, 110}, {-30, 6}, 52)
+    // What it gives on the left, its price in gems on the right.
+    const Color rim{0.1f, 0.35f, 0.12f, 1};
+    MakeCounter(w, button, "LabelKeepPlay", {260, 110}, {-80, 6}, 50)
         .GetComponent<engine::Text>()
-        ->outlineColor = Color{0.1f, 0.35f, 0.12f, 1};
-    MakeImage(w, button, "Gem", "icon_gem", {70, 70}, {165, 6});
+        ->outlineColor = rim;
+    GameObject& price = w.CreateObject("Price", &button);
+    AddRect(price, {90, 90}, {105, 6});
+    engine::Text& cost = AddText(price, 50);
+    cost.outlineColor = rim;
+    cost.color = Color::White();
+    MakeImage(w, button, "Gem", "icon_gem", {64, 64}, {178, 6});
 }
 
 }  // namespace
