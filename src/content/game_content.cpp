@@ -284,6 +284,7 @@ GameObject& BuildGameScene(World& world) {
         BuildBoostRow(w, lm, levelCanvas);
         AddPauseButton(w, levelCanvas);
         BuildBoostPopups(w, global);
+        BuildChainLesson(w);
         BuildAdScreens(w, global);
 
         w.CreateObject("EventsListener").AddComponent<EventsListener>();

@@ -7,6 +7,7 @@
 #include "profile/init_script.h"
 #include "rules/counter.h"
 #include "rules/object_names.h"
+#include "rules/tutorial_manager.h"
 
 namespace bloom {
 
@@ -63,7 +64,36 @@ void AddSwitch(World& w, GameObject& card, const char* name, const char* icon, c
     Picture(w, b, off, "icon_off", {130, 130}, {}).SetActive(false);
 }
 
+/// Covers the main camera's view, whatever its zoom and the screen's shape.
+class CoverView : public engine::Component {
+  protected:
+    void LateUpdate() override {
+        engine::Camera* camera = engine::Camera::main(world());
+        auto* sprite = GetComponent<engine::SpriteRenderer>();
+        if (!camera || !sprite) return;
+        const float height = 2 * camera->orthographicSize;
+        sprite->size = {height * camera->aspect() + 2, height + 2};
+        const engine::Vec3 at = camera->transform().position();
+        transform().SetPosition({at.x, at.y, 0});
+    }
+};
+
 }  // namespace
+
+void BuildChainLesson(World& w) {
+    GameObject& lesson = w.CreateObject("TutorialManager");
+    auto& manager = lesson.AddComponent<TutorialManager>();
+    GameObject& overlay = w.CreateObject("Overlay", &lesson);
+    // Above the board's cells (0) and pieces (2), below the taught ones (4 and 6).
+    auto& dim = AddSprite(overlay, "cell_light", 3);
+    dim.color = Color{0.02f, 0.05f, 0.02f, 0.62f};
+    overlay.AddComponent<CoverView>();
+    GameObject& hand = w.CreateObject("Hand", &overlay);
+    AddSprite(hand, "hint_hand", 9).size = {1.6f, 1.6f};
+    hand.AddComponent<HandTutorial>().tutorialManager = &manager;
+    manager.tutorial = &overlay;
+    overlay.SetActive(false);
+}
 
 void BuildLevelEndPopups(World& w, GameObject& global) {
     // Why the level was lost, the gems the player holds; the keep-playing offer with its
@@ -101,7 +131,6 @@ void BuildLevelEndPopups(World& w, GameObject& global) {
     MakeBody(w, CardOf(complete), "ScoreCaption", "Score", {600, 70}, {0, 40});
     MakeBody(w, CardOf(complete), "Score", "0", {600, 110}, {0, -50}, 90);
     MakeButton(w, CardOf(complete), "Next", complete, "NextLevel", {0, -280}, "Next");
-
 }
 
 void AddSoundSwitches(World& w, GameObject& popup, float y) {
@@ -127,8 +156,7 @@ void BuildMapPopups(World& w, GameObject& global, GameObject& mapCanvas) {
 
     GameObject& offline = MakePopup(w, global, "NoNetwork", 720, "No connection");
     MakeBody(w, CardOf(offline), "Info",
-             "This needs the internet. Check your connection and try again.", {680, 200},
-             {0, 60});
+             "This needs the internet. Check your connection and try again.", {680, 200}, {0, 60});
     MakeButton(w, CardOf(offline), "Ok", offline, "CloseMenu", {0, -200}, "OK");
 
     // Our own promotion: the next garden of the game.
@@ -141,7 +169,8 @@ void BuildMapPopups(World& w, GameObject& global, GameObject& mapCanvas) {
     MakeBody(w, CardOf(promo), "Info",
              "Bloomchain Seasons: a garden for every time of the year. Free to play.", {680, 160},
              {0, -60});
-    GameObject& open = MakeButton(w, CardOf(promo), "Open", promo, "CloseMenu", {0, -300}, "Have a look");
+    GameObject& open =
+        MakeButton(w, CardOf(promo), "Open", promo, "CloseMenu", {0, -300}, "Have a look");
     open.GetComponent<engine::Button>()->AddListener(
         [&w] { w.device().OpenLink(kPromotedGameLink); });
     AddCloseButton(w, promo);
@@ -162,7 +191,8 @@ void BuildMapPopups(World& w, GameObject& global, GameObject& mapCanvas) {
         });
     RightMapButton(w, mapCanvas, "FriendsButton", "icon_life", "Friends", -420).AddListener([&w] {
         w.audio().PlayOneShot("click");
-        if (GameObject* panel = GlobalPopup(w, w.device().IsOnline() ? "InvitePannel" : "NoNetwork"))
+        if (GameObject* panel =
+                GlobalPopup(w, w.device().IsOnline() ? "InvitePannel" : "NoNetwork"))
             panel->SetActive(true);
         InitScript::mapScrolling = false;
     });

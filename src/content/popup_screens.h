@@ -18,4 +18,7 @@ void AddSoundSwitches(engine::World& w, engine::GameObject& popup, float y);
 /// buttons for them on `mapCanvas`.
 void BuildMapPopups(engine::World& w, engine::GameObject& global, engine::GameObject& mapCanvas);
 
+/// The first level's chain lesson: "TutorialManager" with its dimming overlay and hand.
+void BuildChainLesson(engine::World& w);
+
 }  // namespace bloom

@@ -61,6 +61,12 @@ Popup::Popup() {
     Bind("SwishSound", [this] { world().audio().PlayOneShot("swish[1]"); });
     Bind("SoundOff", [this] { SoundOff(); });
     Bind("MusicOff", [this] { MusicOff(); });
+    Bind("Info", [this] {
+        if (engine::GameObject* g = Global())
+            if (engine::Transform* card = g->transform().Find("Tutorial"))
+                card->gameObject().SetActive(true);
+        Close();
+    });
     Bind("ShowInfo", [this] {
         if (engine::GameObject* g = Global())
             if (engine::Transform* info = g->transform().Find("BoostInfo"))
@@ -139,12 +145,14 @@ void Popup::BackKey() {
 }
 
 void Popup::Next() {
+    if (!gameObject().activeInHierarchy()) return;  // a closed popup's buttons do nothing
     world().audio().PlayOneShot("click");
     Close();
     InitScript::mapScrolling = true;
 }
 
 void Popup::OpenNextLevel(int step) {
+    if (!gameObject().activeInHierarchy()) return;  // a closed popup's buttons do nothing
     if (LevelManager* lm = Level(); lm && lm->Level) lm->Level->SetActive(false);
     if (!HasLife()) {
         OpenLifeShop();
@@ -308,6 +316,7 @@ void Popup::OpenLifeShop() {
 }
 
 void Popup::Play() {
+    if (!gameObject().activeInHierarchy()) return;  // a closed popup's buttons do nothing
     const std::string& n = name();
     if (n == names::kMenuFailed) {
         SetState(GameState::Map);
@@ -326,6 +335,7 @@ void Popup::Play() {
 }
 
 void Popup::Again() {
+    if (!gameObject().activeInHierarchy()) return;  // a closed popup's buttons do nothing
     if (!HasLife()) {
         OpenLifeShop();
         return;
@@ -336,12 +346,14 @@ void Popup::Again() {
 }
 
 void Popup::BackToMap() {
+    if (!gameObject().activeInHierarchy()) return;  // a closed popup's buttons do nothing
     world().clock().timeScale = 1;
     SetState(GameState::GameOver);
     Close();
 }
 
 void Popup::PlayTutorial() {
+    if (!gameObject().activeInHierarchy()) return;  // a closed popup's buttons do nothing
     SetState(GameState::Playing);
     gameObject().SetActive(false);
 }

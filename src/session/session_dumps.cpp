@@ -16,6 +16,7 @@
 #include "profile/waypoints_mover.h"
 #include "rules/boost_icon.h"
 #include "rules/object_names.h"
+#include "rules/tutorial_manager.h"
 #include "session/active_objects.h"
 
 namespace bloom {
@@ -171,6 +172,14 @@ Json Session::DumpState() const {
             if (child->activeSelf()) popups.push_back(child->name);
     }
     out["popups"] = std::move(popups);
+    // The first level's chain lesson: whether its overlay is up and the cells it teaches.
+    Json taught = Json::array();
+    const TutorialManager* lesson = started_ ? TutorialManager::Instance : nullptr;
+    if (lesson != nullptr)
+        for (const engine::Ref<Item>& piece : lesson->items)
+            if (piece && piece->square)
+                taught.push_back(Json::array({piece->square->col, piece->square->row}));
+    out["tutorial"] = Json{{"shown", lesson != nullptr && lesson->shown()}, {"items", taught}};
     if (started_) {
         out["map"] = DumpMap();
         Json log = Json::array();
@@ -261,10 +270,16 @@ Json Session::DumpMap() const {
 
 Json Session::DumpAudio() const {
     Json clips = Json::array();
-    if (const auto* audio = dynamic_cast<const engine::NullAudio*>(&world_->audio()))
+    Json out = Json::object();
+    if (const auto* audio = dynamic_cast<const engine::NullAudio*>(&world_->audio())) {
         for (const engine::NullAudio::Played& p : audio->played)
             clips.push_back(Json{{"clip", p.clip}});
-    return Json{{"audio", std::move(clips)}};
+        // The volumes the settings switches set.
+        out["soundVolume"] = audio->soundVolume;
+        out["musicVolume"] = audio->musicVolume;
+    }
+    out["audio"] = std::move(clips);
+    return out;
 }
 
 Json Session::DumpOnline() const {
