@@ -91,6 +91,12 @@ void BM_ResolveSixChain(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames) / static_cast<double>(moves));
 }
 BENCHMARK(BM_ResolveSixChain)->Unit(benchmark::kMicrosecond);
+// The same moves, always 200 of them from the same board: the run to count instructions on
+// (`valgrind --tool=callgrind --toggle-collect='*Board::Move*'`), comparable across builds.
+BENCHMARK(BM_ResolveSixChain)
+    ->Name("BM_ResolveSixChain200")
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 // The floor under every move: one frame of the same world with a still board.
 void BM_StillBoardFrame(benchmark::State& state) {

@@ -7,6 +7,32 @@
 
 namespace engine {
 
+namespace {
+
+// One step of every particle's age, velocity, position and rotation, in one pass over
+// unaliased fields (so the compiler may vectorize it; each number is worked out as it was
+// field by field). Returns how many reached the end of their life.
+size_t AdvanceParticles(size_t n, float dt, float gx, float gy, float* __restrict age,
+                        const float* __restrict lifetime, float* __restrict vx,
+                        float* __restrict vy, const float* __restrict vz, float* __restrict px,
+                        float* __restrict py, float* __restrict pz, float* __restrict rotation,
+                        const float* __restrict spin) {
+    size_t dead = 0;
+    for (size_t i = 0; i < n; ++i) {
+        age[i] += dt;
+        vx[i] += gx;
+        vy[i] += gy;
+        px[i] += vx[i] * dt;
+        py[i] += vy[i] * dt;
+        pz[i] += vz[i] * dt;
+        rotation[i] += spin[i] * dt;
+        dead += age[i] >= lifetime[i] ? 1 : 0;
+    }
+    return dead;
+}
+
+}  // namespace
+
 void ParticleSystem::ForEach(bool withChildren, void (ParticleSystem::*fn)()) {
     if (!withChildren) {
         (this->*fn)();
@@ -117,28 +143,23 @@ void ParticleSystem::EmitOne() {
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
     const size_t n = age_.size();
-    const float gx = gravity.x * dt, gy = gravity.y * dt;
-    for (size_t i = 0; i < n; ++i) age_[i] += dt;
-    for (size_t i = 0; i < n; ++i) {
-        vx_[i] += gx;
-        vy_[i] += gy;
-        px_[i] += vx_[i] * dt;
-        py_[i] += vy_[i] * dt;
-        pz_[i] += vz_[i] * dt;
-    }
-    for (size_t i = 0; i < n; ++i) rotation_[i] += angularVelocity_[i] * dt;
+    const size_t dead =
+        AdvanceParticles(n, dt, gravity.x * dt, gravity.y * dt, age_.data(), lifetime_.data(),
+                         vx_.data(), vy_.data(), vz_.data(), px_.data(), py_.data(), pz_.data(),
+                         rotation_.data(), angularVelocity_.data());
     // Those whose life is over leave; the others keep their order.
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (age_[i] >= lifetime_[i]) continue;
-        if (kept != i) {
-            for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
-                                &age_, &lifetime_, &startSize_})
-                (*field)[kept] = (*field)[i];
+    if (dead > 0) {
+        float* fields[] = {
+            px_.data(),        py_.data(),       pz_.data(),       vx_.data(),
+            vy_.data(),        vz_.data(),       rotation_.data(), angularVelocity_.data(),
+            startSize_.data(), lifetime_.data(), age_.data()};
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (age_[i] >= lifetime_[i]) continue;
+            if (kept != i)
+                for (float* f : fields) f[kept] = f[i];
+            ++kept;
         }
-        ++kept;
-    }
-    if (kept != n) {
         for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
                             &age_, &lifetime_, &startSize_})
             field->resize(kept);

@@ -376,6 +376,8 @@ class LevelManager final : public engine::Component, public LevelData {
     Square* CellAt(int col, int row) const;
 
     std::string loadingFile_;  // names the text being read in load errors
+    // The canvas the score popups go on, as last found by name (checked before each use).
+    engine::Ref<engine::GameObject> scoreCanvas_;
 };
 
 }  // namespace bloom

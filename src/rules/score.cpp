@@ -42,7 +42,14 @@ void LevelManager::PopupScore(int value, engine::Vec3 position, int color) {
                 text->outlineColor = scoresColorsOutline[static_cast<size_t>(color)];
         }
     }
-    if (engine::GameObject* canvas = w.Find("CanvasScore")) popup->transform().SetParent(canvas);
+    // The name is looked up again only when the canvas found last is gone, switched off or
+    // renamed: a search of the whole tree for every piece is most of what a popup costs.
+    engine::GameObject* canvas = scoreCanvas_.get();
+    if (!canvas || !canvas->activeInHierarchy() || canvas->name != "CanvasScore") {
+        canvas = w.Find("CanvasScore");
+        scoreCanvas_ = canvas;
+    }
+    if (canvas) popup->transform().SetParent(canvas);
     popup->transform().localScale = {kPopupScale, kPopupScale, kPopupScale};
     w.Destroy(popup, kPopupLife);
 }

@@ -1,5 +1,7 @@
 #include "rules/tips_manager.h"
 
+#include <algorithm>
+
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
@@ -78,44 +80,64 @@ void TipsManager::CheckSquare(Square* square, int COLOR, bool moveThis) {
     nextMoveItems.emplace_back(square->item.get());
 }
 
+const TipsManager::Cell* TipsManager::CellAt(int r, int c) const {
+    if (c < 0 || c >= maxCol || r < 0 || r >= maxRow) return nullptr;
+    const Cell& cell =
+        cells_[static_cast<size_t>(c) * static_cast<size_t>(maxRow) + static_cast<size_t>(r)];
+    return cell.present ? &cell : nullptr;
+}
+
+// The cell's piece when it has colour `color` (and, for the cell a chain starts on, when the
+// cell is no cage); as CheckSquare, on the snapshot.
+Item* TipsManager::Matching(const Cell* cell, int color, bool moveThis) {
+    if (!cell || !cell->item || cell->color != color) return nullptr;
+    if (moveThis && cell->cage) return nullptr;
+    return cell->item;
+}
+
 bool TipsManager::TryShapes(int c, int r, int color) {
-    Square* anchor = GetSquare(r, c);
+    const Cell* anchor = CellAt(r, c);
     for (const Shape& shape : kShapes) {
-        if (shape.guard(c, r, maxCol, maxRow)) {
-            CheckSquare(GetSquare(r + shape.first.dr, c + shape.first.dc), color, true);
-            CheckSquare(GetSquare(r + shape.second.dr, c + shape.second.dc), color, false);
-            CheckSquare(GetSquare(r + shape.third.dr, c + shape.third.dc), color, false);
-            if (nextMoveItems.size() == 3 && anchor && anchor->CanGoInto()) return true;
+        if (!shape.guard(c, r, maxCol, maxRow)) continue;
+        Item* first = Matching(CellAt(r + shape.first.dr, c + shape.first.dc), color, true);
+        Item* second = Matching(CellAt(r + shape.second.dr, c + shape.second.dc), color, false);
+        Item* third = Matching(CellAt(r + shape.third.dr, c + shape.third.dc), color, false);
+        if (first && second && third && anchor && anchor->canGoInto) {
+            nextMoveItems.assign({first, second, third});
+            return true;
         }
-        nextMoveItems.clear();
     }
     return false;
 }
 
 bool TipsManager::TryCross(int c, int r, int color) {
-    Square* anchor = GetSquare(r, c);
+    const Cell* anchor = CellAt(r, c);
     int v = 0;
     int h = 0;
-    std::vector<Square*> cells;
-    auto take = [&](Square* s, int& axis) {
-        const size_t before = nextMoveItems.size();
-        CheckSquare(s, color, false);
-        if (nextMoveItems.size() > before) {
+    Item* found[4] = {};
+    const Cell* cells[4] = {};
+    int n = 0;
+    auto take = [&](const Cell* s, int& axis) {
+        if (Item* p = Matching(s, color, false)) {
             ++axis;
-            cells.push_back(s);
+            found[n] = p;
+            cells[n] = s;
+            ++n;
         }
     };
-    if (r < maxRow - 1) take(GetSquare(r + 1, c), v);
-    if (r >= 1) take(GetSquare(r - 1, c), v);
-    if (c >= 1) take(GetSquare(r, c - 1), h);
-    if (c < maxCol - 1) take(GetSquare(r, c + 1), h);
-    if (nextMoveItems.size() == 3 && anchor && anchor->CanGoInto() && !IsCage(anchor)) {
+    if (r < maxRow - 1) take(CellAt(r + 1, c), v);
+    if (r >= 1) take(CellAt(r - 1, c), v);
+    if (c >= 1) take(CellAt(r, c - 1), h);
+    if (c < maxCol - 1) take(CellAt(r, c + 1), h);
+    if (n == 3 && anchor && anchor->canGoInto && !anchor->cage) {
         bool ok = true;
-        if (h < v && IsCage(cells[2])) ok = false;
-        if (v < h && IsCage(cells[0])) ok = false;
-        if (ok) return true;
+        if (h < v && cells[2]->cage) ok = false;
+        if (v < h && cells[0]->cage) ok = false;
+        if (ok) {
+            nextMoveItems.assign({found[0], found[1], found[2]});
+            return true;
+        }
     }
-    nextMoveItems.clear();
     return false;
 }
 
@@ -129,11 +151,27 @@ std::vector<Item*> TipsManager::FindTip() {
     if (engine::GameObject* first = world().FindWithTag("Item"))
         if (Item* piece = first->GetComponent<Item>())
             colours = static_cast<int>(piece->items.size());
+    cells_.assign(
+        static_cast<size_t>(std::max(maxCol, 0)) * static_cast<size_t>(std::max(maxRow, 0)),
+        Cell{});
+    for (int c = 0; c < maxCol; ++c) {
+        for (int r = 0; r < maxRow; ++r) {
+            Square* s = GetSquare(r, c);
+            if (!s) continue;
+            Cell& cell = cells_[static_cast<size_t>(c) * static_cast<size_t>(maxRow) +
+                                static_cast<size_t>(r)];
+            cell.present = true;
+            cell.item = s->item.get();
+            cell.color = cell.item ? cell.item->COLOR : -1;
+            cell.cage = IsCage(s);
+            cell.canGoInto = s->CanGoInto();
+        }
+    }
     for (int color = 0; color < colours; ++color) {
         for (int c = 0; c < maxCol; ++c) {
             for (int r = 0; r < maxRow; ++r) {
-                Square* anchor = GetSquare(r, c);
-                if (!anchor || IsCage(anchor) || !anchor->item) continue;
+                const Cell* anchor = CellAt(r, c);
+                if (!anchor || anchor->cage || !anchor->item) continue;
                 if (TryShapes(c, r, color) || TryCross(c, r, color)) {
                     std::vector<Item*> out;
                     for (const auto& p : nextMoveItems) out.push_back(p.get());

@@ -44,9 +44,22 @@ class TipsManager : public engine::Component {
     void OnDestroy() override;
 
   private:
+    // The board as the search reads it, taken once per search: a plain grid of pointers and
+    // flags, so that the 22 shapes of every cell and colour never go through the level's
+    // cell lookup and checked references.
+    struct Cell {
+        Item* item = nullptr;  // the cell's piece, or null
+        int color = -1;
+        bool cage = false;
+        bool canGoInto = false;
+        bool present = false;  // false: no cell there
+    };
     engine::Routine showTipCor(std::vector<engine::Ref<Item>> list);
+    const Cell* CellAt(int r, int c) const;
+    static Item* Matching(const Cell* cell, int color, bool moveThis);
     bool TryShapes(int c, int r, int color);
     bool TryCross(int c, int r, int color);
+    std::vector<Cell> cells_;  // the board of the search under way
 };
 
 }  // namespace bloom
