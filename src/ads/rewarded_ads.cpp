@@ -67,7 +67,10 @@ void InitScript::CheckRewardedAds(int amount) {
             ClosePanel(w, "LiveShop");
             break;
         case RewardedAdsType::GetGems: {
-            ShowRewardPopup(w, 0, "+" + std::to_string(amount) + " gems");
+            std::string label = "+";
+            label += std::to_string(amount);
+            label += " gems";
+            ShowRewardPopup(w, 0, label);
             AddGems(amount);
             ClosePanel(w, "GemsShop");
             ClosePanel(w, "BoostShop");

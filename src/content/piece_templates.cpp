@@ -50,13 +50,19 @@ GameObject& MakePiece(World& w) {
     // Round, so that a diagonal drag passes between the orthogonal neighbours.
     root.AddComponent<engine::CircleCollider2D>().radius = 0.6f;
     Item& item = root.AddComponent<Item>();
-    for (int c = 0; c < kColours; ++c) {
-        const std::string base = "piece_" + std::to_string(c);
-        item.items.push_back(base);
-        item.itemsAnimation.push_back(base + "_selected");
-        item.stripedItems.push_back({base + "_striped_h", base + "_striped_v"});
-        item.bombItems.push_back("bomb_" + std::to_string(c));
-    }
+    // Built once: every piece shows the same pictures.
+    static const std::shared_ptr<const PieceLooks> looks = [] {
+        auto made = std::make_shared<PieceLooks>();
+        for (int c = 0; c < kColours; ++c) {
+            const std::string base = "piece_" + std::to_string(c);
+            made->items.push_back(base);
+            made->itemsAnimation.push_back(base + "_selected");
+            made->stripedItems.push_back({base + "_striped_h", base + "_striped_v"});
+            made->bombItems.push_back("bomb_" + std::to_string(c));
+        }
+        return made;
+    }();
+    item.looks = looks;
     GameObject& spriteObj = w.CreateObject("Sprite", &root);
     auto& renderer = AddSprite(spriteObj, "", kPieceOrder);
     auto& anim = spriteObj.AddComponent<engine::Animator>();

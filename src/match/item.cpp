@@ -40,6 +40,11 @@ const T* At(const std::vector<T>& list, int index) {
 
 }  // namespace
 
+const PieceLooks& Item::Looks() const {
+    static const PieceLooks kNone;
+    return looks ? *looks : kNone;
+}
+
 LevelManager* Item::owner() const {
     // The controller the piece registered with; one made outside a level asks the class.
     LevelManager* lm = owner_.get();
@@ -145,12 +150,12 @@ void Item::GenColor(int exceptColor, bool onlyNONEType) {
     const int chosen =
         count > 0 ? candidates[rnd.Range(0, count)] : rnd.Range(0, std::max(lm.colorLimit, 1));
     if (sprRenderer) {
-        if (const std::string* s = At(items, chosen)) sprRenderer->sprite = *s;
+        if (const std::string* s = At(Looks().items, chosen)) sprRenderer->sprite = *s;
     }
 
     if (IsStriped(NextType)) {
         // The pending kind came with its colour: show that colour striped and stand still.
-        if (const StripedItem* s = At(stripedItems, COLOR); s && sprRenderer)
+        if (const StripedItem* s = At(Looks().stripedItems, COLOR); s && sprRenderer)
             sprRenderer->sprite =
                 NextType == ItemsTypes::VERTICAL_STRIPPED ? s->vertical : s->horizontal;
         return;
@@ -187,7 +192,7 @@ void Item::SetIngr(int i) {
 void Item::SetColor(int col) {
     COLOR = col;
     if (sprRenderer) {
-        if (const std::string* s = At(items, col)) sprRenderer->sprite = *s;
+        if (const std::string* s = At(Looks().items, col)) sprRenderer->sprite = *s;
     }
 }
 
@@ -200,9 +205,9 @@ std::string Item::RestSprite() const {
         return {};
     }
     if (CurrentType == ItemsTypes::BOMB) {
-        if (const std::string* s = At(bombItems, COLOR)) return *s;
+        if (const std::string* s = At(Looks().bombItems, COLOR)) return *s;
     }
-    if (const std::string* s = At(items, COLOR)) return *s;
+    if (const std::string* s = At(Looks().items, COLOR)) return *s;
     return {};
 }
 
@@ -256,7 +261,7 @@ engine::Routine Item::ChangeTypeCor() {
     if (NextType == ItemsTypes::NONE) co_return;
     if (NextType == ItemsTypes::BOMB) {
         if (sprRenderer) {
-            if (const std::string* s = At(bombItems, COLOR)) sprRenderer->sprite = *s;
+            if (const std::string* s = At(Looks().bombItems, COLOR)) sprRenderer->sprite = *s;
         }
         SetupBomb();
     }
@@ -287,7 +292,7 @@ void Item::AwakeItem() {
     if (CurrentType == ItemsTypes::BOMB) {
         SetLight();
     } else if (sprRenderer) {
-        if (const std::string* s = At(itemsAnimation, COLOR)) sprRenderer->sprite = *s;
+        if (const std::string* s = At(Looks().itemsAnimation, COLOR)) sprRenderer->sprite = *s;
     }
 }
 
@@ -297,7 +302,7 @@ void Item::SleepItem() {
     if (CurrentType != ItemsTypes::BOMB && sprRenderer) {
         if (CurrentType == ItemsTypes::INGREDIENT) {
             sprRenderer->sprite = RestSprite();
-        } else if (const std::string* s = At(items, COLOR)) {
+        } else if (const std::string* s = At(Looks().items, COLOR)) {
             sprRenderer->sprite = *s;
         }
     }

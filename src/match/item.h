@@ -4,6 +4,7 @@
 // selected look while it is part of a chain, falls into its cell and is destroyed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,22 @@ struct StripedItem {
     std::string vertical;
 };
 
-class Item final : public engine::Component {
-  public:
-    // Looks, filled by the piece template; each list is indexed by the colour.
+/// A piece's pictures; each list is indexed by the colour.
+struct PieceLooks {
     std::vector<std::string> items;
     std::vector<std::string> itemsAnimation;
     std::vector<StripedItem> stripedItems;
     std::vector<std::string> packageItems;
     std::vector<std::string> ChocoBombItems;
     std::vector<std::string> bombItems;
+};
+
+class Item final : public engine::Component {
+  public:
+    /// Looks, set by the piece template and shared by every piece it makes (they never
+    /// change); none: no pictures.
+    std::shared_ptr<const PieceLooks> looks;
+    const PieceLooks& Looks() const;
     engine::Ref<engine::SpriteRenderer> sprRenderer;
 
     engine::Ref<Square> square;

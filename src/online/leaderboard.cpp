@@ -81,8 +81,8 @@ void LeadboardManager::CreateUserOnBoard() {
     playerIconsList.emplace_back(&row);
     row.score->text =
         std::to_string(store.GetInt(keys::LevelScoreKey(store.GetInt(keys::kOpenLevel, 1))));
-    row.playerName->text = "You";
-    row.place->text = "1";
+    row.playerName->text = std::string("You");
+    row.place->text = std::string("1");
 }
 
 engine::Text* Offlineleadboard::Label() const {

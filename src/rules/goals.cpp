@@ -121,9 +121,10 @@ void LevelManager::CheckCollectedTarget(engine::GameObject& obj) {
             } else if (piece->CurrentType == ItemsTypes::NONE && i < kCollectSlots &&
                        collectItems[static_cast<size_t>(i)] != CollectItems::None &&
                        piece->COLOR + 1 == static_cast<int>(collectItems[static_cast<size_t>(i)])) {
-                const bool known =
-                    piece->COLOR >= 0 && static_cast<size_t>(piece->COLOR) < piece->items.size();
-                fly(known ? piece->items[static_cast<size_t>(piece->COLOR)] : std::string(), i, 1);
+                const bool known = piece->COLOR >= 0 &&
+                                   static_cast<size_t>(piece->COLOR) < piece->Looks().items.size();
+                fly(known ? piece->Looks().items[static_cast<size_t>(piece->COLOR)] : std::string(),
+                    i, 1);
             }
         }
     }
@@ -200,7 +201,7 @@ void LevelManager::CreateCollectableTarget(engine::GameObject& parent, Target ta
 
     std::vector<std::string> sprites;
     Probe(w, itemPrefab, [&](engine::GameObject& obj) {
-        if (auto* item = obj.GetComponent<Item>()) sprites = item->items;
+        if (auto* item = obj.GetComponent<Item>()) sprites = item->Looks().items;
     });
     std::string starSprite, bombSprite;
     Probe(w, collectGUIObj, [&](engine::GameObject& obj) {

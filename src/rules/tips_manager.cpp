@@ -150,7 +150,7 @@ std::vector<Item*> TipsManager::FindTip() {
     int colours = 0;
     if (engine::GameObject* first = world().FindWithTag("Item"))
         if (Item* piece = first->GetComponent<Item>())
-            colours = static_cast<int>(piece->items.size());
+            colours = static_cast<int>(piece->Looks().items.size());
     cells_.assign(
         static_cast<size_t>(std::max(maxCol, 0)) * static_cast<size_t>(std::max(maxRow, 0)),
         Cell{});

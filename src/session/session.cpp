@@ -572,7 +572,10 @@ void Session::EnterLevel(const std::string& file, int number) {
     if (lm.GameStatus == GameState::Map) {
         std::string open;
         const Json state = DumpState();
-        for (const Json& name : state["popups"]) open += " " + name.get<std::string>();
+        for (const Json& name : state["popups"]) {
+            open += ' ';
+            open += name.get<std::string>();
+        }
         throw SessionError(
             "level: Play did not start the level (lives: " + std::to_string(InitScript::Lifes) +
             "; open:" + (open.empty() ? " nothing" : open) + ")");

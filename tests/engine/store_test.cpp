@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "engine/sqlite_store.h"
+#include "support/numbered.h"
 #include "support/temp_dir.h"
 
 using engine::SqliteStore;
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bloom::test::Numbered;
 using bloom::testing_support::TempDir;
 
 std::string ReadBytes(const fs::path& p) {
@@ -626,8 +628,7 @@ TEST_F(SqliteStoreTest, KillDuringFlushesKeepsEveryCompletedFlushWhole) {
             auto store = SqliteStore::Open(db.string(), quiet);
             for (int i = store->GetInt("a") + 1;; ++i) {
                 store->SetInt("a", i);
-                for (int k = 0; k < 20; ++k)
-                    store->SetString("b" + std::to_string(k), std::to_string(i));
+                for (int k = 0; k < 20; ++k) store->SetString(Numbered("b", k), std::to_string(i));
                 store->Flush();
                 if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
             }
@@ -650,8 +651,7 @@ TEST_F(SqliteStoreTest, KillDuringFlushesKeepsEveryCompletedFlushWhole) {
         EXPECT_GE(a, done) << "round " << round;
         EXPECT_LE(a, done + 1) << "round " << round;
         for (int k = 0; k < 20; ++k)
-            ASSERT_EQ(store->GetString("b" + std::to_string(k)), std::to_string(a))
-                << "round " << round;
+            ASSERT_EQ(store->GetString(Numbered("b", k)), std::to_string(a)) << "round " << round;
     }
     EXPECT_EQ(Log(), "");
 }

@@ -72,7 +72,7 @@ TEST(ClassWideState, TheResetBringsBackWhatAFreshThreadStartsWith) {
         InitScript::mapScrolling = true;
         InitScript::rateIncrementer = 3;
         InitScript::rateTemp = 2;
-        UserData::boosters["Gems_"] = "9";
+        UserData::boosters["Gems_"] = std::string("9");
         RemoteData::adsWinCounter = 7;
         EXPECT_NE(ClassWide(), fresh);  // the game has written them
     }

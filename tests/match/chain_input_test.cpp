@@ -230,7 +230,8 @@ class BonusMarker : public GameFixture {
         for (int row = 0; row < 4; ++row) {
             for (int col = 0; col < 5; ++col) {
                 const std::string pos = std::to_string(col) + "," + std::to_string(row);
-                text += (col ? " " : "") + std::string(pos == cageCell ? "13" : "10");
+                if (col) text += ' ';
+                text += pos == cageCell ? "13" : "10";
             }
             text += "\n";
         }

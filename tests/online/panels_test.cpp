@@ -8,9 +8,12 @@
 #include "online/scripted_online_service.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
+#include "support/numbered.h"
 
 namespace bloom {
 namespace {
+
+using bloom::test::Numbered;
 
 class PanelsWorld {
   public:
@@ -76,7 +79,7 @@ TEST(Leaderboard, RowsAreNumberedFromOneEveryTimeItShows) {
     board.container = &w.world.CreateObject("Container", &panel);
     for (int shown = 0; shown < 2; ++shown) {
         panel.SetActive(true);
-        for (int i = 0; i < 5; ++i) board.BoardData("p" + std::to_string(i), 100 - i, "");
+        for (int i = 0; i < 5; ++i) board.BoardData(Numbered("p", i), 100 - i, "");
         ASSERT_EQ(board.playerIconsList.size(), 5u);
         for (int i = 0; i < 5; ++i) {
             LeadboardObject& row = *board.playerIconsList[static_cast<std::size_t>(i)];

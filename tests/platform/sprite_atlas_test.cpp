@@ -1,6 +1,7 @@
 // The processor's half of the atlas on a folder of small PNG files made here.
 
 #include "platform/sdl/sprite_atlas.h"
+#include "support/numbered.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,6 +14,8 @@
 
 namespace bloom::sdl {
 namespace {
+
+using bloom::test::Numbered;
 
 namespace fs = std::filesystem;
 
@@ -79,12 +82,12 @@ TEST_F(AtlasSheetsTest, CountsFilesItCannotReadOrPlace) {
 
 TEST_F(AtlasSheetsTest, OverflowingPicturesOpenMorePages) {
     for (int i = 0; i < 6; ++i)
-        WritePng("p" + std::to_string(i) + ".png", 30, 30, {uint8_t(i * 40), 0, 0, 255});
+        WritePng(Numbered("p", i, ".png"), 30, 30, {uint8_t(i * 40), 0, 0, 255});
     AtlasSheets a = AtlasSheets::Prepare(dir.string(), 64, 4);
     EXPECT_EQ(a.files.size(), 6u);
     EXPECT_EQ(a.pages.size(), 2u);  // four 32-pixel slots (30 and padding) to a 64-pixel page
     for (int i = 0; i < 6; ++i) {
-        const PackRect& p = a.files.at("p" + std::to_string(i) + ".png");
+        const PackRect& p = a.files.at(Numbered("p", i, ".png"));
         EXPECT_EQ(Pixel(a, p, 15, 15)[0], i * 40) << i;
     }
 }
