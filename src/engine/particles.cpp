@@ -111,6 +111,17 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Emit(int count) {
+    // Room for the whole burst at once (at least doubling), rather than every field growing
+    // step by step as its particles arrive.
+    const int room = std::min(count, maxParticles - particleCount());
+    if (room <= 0) return;
+    const size_t want = age_.size() + static_cast<size_t>(room);
+    if (want > age_.capacity()) {
+        const size_t grown = std::max(want, 2 * age_.capacity());
+        for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
+                            &age_, &lifetime_, &startSize_})
+            field->reserve(grown);
+    }
     for (int i = 0; i < count && particleCount() < maxParticles; ++i) EmitOne();
 }
 

@@ -45,6 +45,11 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 }
 
 GameObject& World::Build(const std::function<GameObject&(World&)>& build) {
+    return BuildWith(build);
+}
+
+template <class F>
+GameObject& World::BuildWith(F&& build) {
     ++building_;
     GameObject* made = nullptr;
     try {
@@ -54,11 +59,19 @@ GameObject& World::Build(const std::function<GameObject&(World&)>& build) {
         throw;
     }
     if (--building_ == 0) {
-        auto pending = std::move(pendingAwake_);
-        pendingAwake_.clear();
+        // The pending list is handed over to a kept one (Awake may build more templates,
+        // which gather in pendingAwake_ again), so neither is allocated anew each time.
+        std::vector<Component*> pending;
+        if (!awakeSpare_.empty()) {
+            pending = std::move(awakeSpare_.back());
+            awakeSpare_.pop_back();
+        }
+        pending.swap(pendingAwake_);
         for (Component* c : pending) {
             if (!c->destroyed_ && !c->awoken_ && c->owner_->activeInHierarchy()) Awaken(c);
         }
+        pending.clear();
+        awakeSpare_.push_back(std::move(pending));
     }
     return *made;
 }
@@ -67,7 +80,7 @@ GameObject* World::Instantiate(const std::string& path, Vec3 position, GameObjec
     const Resources::Factory* factory = resources_.FindTemplate(path);
     if (!factory) return nullptr;
     Resources::Factory f = *factory;  // the factory may register templates itself
-    GameObject& made = Build([&](World& w) -> GameObject& {
+    GameObject& made = BuildWith([&](World& w) -> GameObject& {
         GameObject& g = f(w);
         if (parent) g.transform().SetParent(parent, false);
         g.transform().SetPosition(position);

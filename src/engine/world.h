@@ -145,6 +145,8 @@ class World {
     template <class Visit>
     void ForEachListed(int list, Visit visit);
     GameObject* FindImpl(std::string_view nameOrPath, bool includeInactive) const;
+    template <class F>
+    GameObject& BuildWith(F&& build);
 
     Clock clock_;
     Scheduler scheduler_{clock_};
@@ -169,6 +171,7 @@ class World {
     uint64_t nextOrder_ = 0;
     uint64_t clears_ = 0;  // bumped by Clear, so a phase stops when a hook cleared the world
     std::vector<Component*> pendingAwake_;
+    std::vector<std::vector<Component*>> awakeSpare_;  // emptied pending lists, kept for reuse
     int building_ = 0;
     struct PendingDestroy {
         Ref<GameObject> object;
