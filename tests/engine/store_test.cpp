@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using bloom::test::Numbered;
+using bloom::testing_support::Numbered;
 using bloom::testing_support::TempDir;
 
 std::string ReadBytes(const fs::path& p) {

@@ -13,7 +13,7 @@
 namespace bloom {
 namespace {
 
-using bloom::test::Numbered;
+using bloom::testing_support::Numbered;
 
 class PanelsWorld {
   public:

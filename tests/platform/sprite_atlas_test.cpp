@@ -15,7 +15,7 @@
 namespace bloom::sdl {
 namespace {
 
-using bloom::test::Numbered;
+using bloom::testing_support::Numbered;
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace bloom::test {
+namespace bloom::testing_support {
 
 /// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal put in front
 /// of a temporary string, as `"p" + std::to_string(i)` does.
@@ -14,4 +14,4 @@ inline std::string Numbered(const char* prefix, int i, const char* suffix = "") 
     return s;
 }
 
-}  // namespace bloom::test
+}  // namespace bloom::testing_support
