@@ -12,6 +12,7 @@
 #include "content/front_screens.h"
 #include "content/ingredients.h"
 #include "content/map_scene.h"
+#include "content/online_screens.h"
 #include "content/piece_templates.h"
 #include "content/popup_screens.h"
 #include "content/ui_kit.h"
@@ -286,6 +287,7 @@ GameObject& BuildGameScene(World& world) {
         BuildBoostPopups(w, global);
         BuildChainLesson(w);
         BuildAdScreens(w, global);
+        BuildSignInScreen(w, global);
 
         w.CreateObject("EventsListener").AddComponent<EventsListener>();
         return camera;

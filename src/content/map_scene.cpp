@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "content/game_content.h"
 #include "content/reward_screens.h"
@@ -197,6 +198,21 @@ void BuildMapScreen(World& w, GameObject& map, GameObject& camera, GameObject& p
     foundButton.onClickTarget = &camera;
     mapCamera.foundTarget = &found;
     found.SetActive(false);
+    // The login and logout buttons; the online side wires them to its facade and shows
+    // the pair that fits ("OnfirstLogin").
+    for (const auto& [name, operation, label] :
+         {std::tuple{"FacebookButton", "FB_LoginClick", "Sign In"},
+          std::tuple{"FacebookLogoutButton", "FBLogOut", "Sign Out"}}) {
+        GameObject& b = w.CreateObject(name, &canvas);
+        auto& r = AddRect(b, {300, 110}, {40, 60});
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        b.AddComponent<engine::Image>().sprite = "button";
+        b.AddComponent<engine::Button>().onClickOperation = operation;
+        GameObject& text = w.CreateObject("Text", &b);
+        AddRect(text, {280, 90}, {0, 4});
+        AddLabel(text, 46, label, kButtonRim).color = Color::White();
+        b.SetActive(false);
+    }
     if (GameObject* global = w.FindIncludingInactive("CanvasGlobal"))
         BuildRewardScreens(w, *global, canvas, profile);
 }

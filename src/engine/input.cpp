@@ -7,6 +7,8 @@ void Input::BeginFrame() {
     scroll_ = 0;
     keysDown_.fill(false);
     keysUp_.fill(false);
+    typed_ = std::move(typedQueue_);
+    typedQueue_.clear();
     for (const Event& e : queue_) {
         switch (e.type) {
             case Ev::Down:

@@ -3,13 +3,14 @@
 // Pointer positions are window pixels with the origin at the top-left corner.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
 
 namespace engine {
 
-enum class Key { Back, Space, W, L, U, LeftControl, Count };
+enum class Key { Back, Space, W, L, U, LeftControl, Backspace, Count };
 
 class Input {
   public:
@@ -18,6 +19,8 @@ class Input {
     void QueuePointerMove(Vec2 pos) { queue_.push_back({Ev::Move, pos, {}}); }
     void QueuePointerUp(Vec2 pos) { queue_.push_back({Ev::Up, pos, {}}); }
     void QueueKey(Key k, bool down) { queue_.push_back({down ? Ev::KeyDown : Ev::KeyUp, {}, k}); }
+    /// Text the player typed (UTF-8), for the focused input field.
+    void QueueText(const std::string& utf8) { typedQueue_ += utf8; }
     /// Mouse wheel steps; positive scrolls up (away from the player).
     void QueueScroll(float steps) { queue_.push_back({Ev::Scroll, {0, steps}, {}}); }
 
@@ -33,6 +36,8 @@ class Input {
     bool GetKey(Key k) const { return keys_[Index(k)]; }
     bool GetKeyDown(Key k) const { return keysDown_[Index(k)]; }
     bool GetKeyUp(Key k) const { return keysUp_[Index(k)]; }
+    /// Text typed since the last frame.
+    const std::string& typedText() const { return typed_; }
 
   private:
     enum class Ev { Down, Move, Up, KeyDown, KeyUp, Scroll };
@@ -45,6 +50,7 @@ class Input {
     static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
 
     std::vector<Event> queue_;
+    std::string typedQueue_, typed_;
     Vec2 pos_{};
     float scroll_ = 0;
     bool held_ = false, pressed_ = false, released_ = false;

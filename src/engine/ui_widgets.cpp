@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input.h"
 #include "engine/ui_layout.h"
 #include "engine/world.h"
 
@@ -278,6 +279,59 @@ void ScrollRect::LateUpdate() {
         velocity = {};
     }
     Clamp();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+bool ContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+int CodePoints(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += ContinuationByte(c) ? 0 : 1;
+    return n;
+}
+}  // namespace
+
+void InputField::SetText(const std::string& value) {
+    text.clear();
+    int count = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (!ContinuationByte(value[i]) && ++count > characterLimit) break;
+        text += value[i];
+    }
+    Show();
+}
+
+void InputField::Update() {
+    if (!focused_) return;
+    const Input& in = world().input();
+    std::string next = text;
+    if (in.GetKeyDown(Key::Backspace) && !next.empty()) {
+        while (!next.empty() && ContinuationByte(next.back())) next.pop_back();
+        if (!next.empty()) next.pop_back();
+    }
+    // Control characters are no part of a one-line field.
+    for (char c : in.typedText())
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) next += c;
+    if (next != text) SetText(next);
+}
+
+void InputField::Show() {
+    if (textComponent) {
+        if (password) {
+            // One dot (U+2022) per character.
+            std::string dots;
+            for (int i = 0; i < CodePoints(text); ++i) dots += "\xE2\x80\xA2";
+            textComponent->text = dots;
+        } else {
+            textComponent->text = text;
+        }
+    }
+    if (placeholder) placeholder->gameObject().SetActive(text.empty());
 }
 
 }  // namespace engine

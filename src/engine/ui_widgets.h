@@ -163,6 +163,33 @@ class Toggle final : public Component {
     Ref<ToggleGroup> group_;
 };
 
+/// A one-line text field. While focused it takes the text typed each frame and the
+/// backspace key; it shows its text (as dots for a password) in `textComponent`, and
+/// `placeholder` while empty. Focus comes from Focus() (a click on the field's button).
+class InputField final : public Component {
+  public:
+    std::string text;  // UTF-8
+    /// Characters (code points) kept at most.
+    int characterLimit = 32;
+    bool password = false;
+    Ref<Text> textComponent;
+    Ref<Text> placeholder;
+
+    bool isFocused() const { return focused_; }
+    void Focus() { focused_ = true; }
+    void Unfocus() { focused_ = false; }
+    /// Sets the text (cut to the limit) and shows it.
+    void SetText(const std::string& value);
+
+  protected:
+    void Start() override { Show(); }
+    void Update() override;
+
+  private:
+    void Show();
+    bool focused_ = false;
+};
+
 /// A viewport over a larger `content` rectangle that the pointer drags, with inertia,
 /// clamped so the content never leaves a gap at an edge. The viewport is this object's
 /// rectangle. normalizedPosition: (0, 0) shows the content's bottom-left, (1, 1) its

@@ -143,8 +143,10 @@ void HttpOnlineService::Login() {
     if (openSignIn) openSignIn();
 }
 
-void HttpOnlineService::SignIn(const std::string& name, const std::string& password, bool signUp) {
+void HttpOnlineService::SignIn(const std::string& name, const std::string& password, bool signUp,
+                               int avatar) {
     json body = {{"name", name}, {"password", password}};
+    if (signUp) body["avatar"] = avatar;
     Enqueue({"POST", signUp ? "/accounts" : "/sessions", body.dump()}, [this](const Answer& a) {
         if (Ok(a.status)) {
             json answer = Parse(a.body);

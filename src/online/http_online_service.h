@@ -41,8 +41,9 @@ class HttpOnlineService : public OnlineService {
     void Update() override;
     bool Idle() const override;
 
-    /// The sign-in dialog's confirmation: sign up (a new account) or sign in.
-    void SignIn(const std::string& name, const std::string& password, bool signUp);
+    /// The sign-in dialog's confirmation: sign up (a new account with that avatar picture)
+    /// or sign in. The password goes into the request and is kept nowhere.
+    void SignIn(const std::string& name, const std::string& password, bool signUp, int avatar = 0);
     /// Called when the login buttons ask for a sign-in: the host opens its dialog.
     std::function<void()> openSignIn;
     /// The last failure the service reported, for the dialog to show.

@@ -2,6 +2,7 @@
 
 #include "online/social_controller.h"
 #include "online/sync_values.h"
+#include "online/ui_settings_map.h"
 #include "online/user_updated_data.h"
 #include "profile/store_keys.h"
 
@@ -35,6 +36,7 @@ void ScriptedOnlineService::Login() {
     store.SetInt(keys::kOnfirstLogin, 1);
     store.Flush();
     social->StopCoroutine("StopLoginWhenError");
+    if (UISettingsMap::instance) UISettingsMap::instance->FacebookInteractions(true);
     loggedIn_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include "online/friends_on_map.h"
 #include "online/http_online_service.h"
 #include "online/social_controller.h"
+#include "online/sync_values.h"
 #include "online/ui_settings_map.h"
 #include "online/user_updated_data.h"
 #include "rules/object_names.h"
@@ -13,28 +14,84 @@ thread_local SignInDialog* SignInDialog::Instance = nullptr;
 
 void SignInDialog::Awake() {
     Instance = this;
+    auto find = [this](const char* path) -> engine::GameObject* {
+        engine::Transform* t = gameObject().transform().Find(path);
+        return t ? &t->gameObject() : nullptr;
+    };
+    if (!nameField)
+        if (engine::GameObject* g = find("Image/Name"))
+            nameField = g->GetComponent<engine::InputField>();
+    if (!passwordField)
+        if (engine::GameObject* g = find("Image/Password"))
+            passwordField = g->GetComponent<engine::InputField>();
+    if (!message)
+        if (engine::GameObject* g = find("Image/Message"))
+            message = g->GetComponent<engine::Text>();
+    if (!avatarImage)
+        if (engine::GameObject* g = find("Image/Avatar"))
+            avatarImage = g->GetComponent<engine::Image>();
+    // A click on a field gives it the keyboard.
+    for (engine::InputField* field : {nameField.get(), passwordField.get()})
+        if (field)
+            if (auto* button = field->gameObject().GetComponent<engine::Button>())
+                button->AddListener([this, ref = engine::Ref<engine::InputField>(field)] {
+                    if (ref) FocusOn(ref.get());
+                });
+    Bind("SignIn", [this] { Submit(false); });
+    Bind("SignUp", [this] { Submit(true); });
     Bind("Cancel", [this] { Cancel(); });
+    Bind("NextAvatar", [this] { ChooseAvatar(1); });
+    Bind("PreviousAvatar", [this] { ChooseAvatar(-1); });
 }
 
 void SignInDialog::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
+void SignInDialog::FocusOn(engine::InputField* field) {
+    for (engine::InputField* f : {nameField.get(), passwordField.get()})
+        if (f) f == field ? f->Focus() : f->Unfocus();
+}
+
+void SignInDialog::ChooseAvatar(int step) {
+    avatar = ((avatar + step) % sync::kAvatarCount + sync::kAvatarCount) % sync::kAvatarCount;
+    if (avatarImage) avatarImage->sprite = AvatarSprite(avatar);
+}
+
 void SignInDialog::Open() {
-    if (service_ && message) message->text = service_->lastError();
+    // Awake first (it finds the fields) when the dialog opens for the first time.
     gameObject().SetActive(true);
+    if (message) message->text = service_ ? service_->lastError() : std::string();
+    if (passwordField) passwordField->SetText("");
+    if (nameField && playerName.size()) nameField->SetText(playerName);
+    FocusOn(nameField && nameField->text.empty() ? nameField.get() : passwordField.get());
 }
 
 bool SignInDialog::isOpen() const {
     return gameObject().activeInHierarchy();
 }
 
-bool SignInDialog::Confirm(const std::string& name, const std::string& password, bool signUp) {
-    if (!isOpen() || !service_) return false;
-    playerName = name;
+bool SignInDialog::Submit(bool signUp) {
+    if (!isOpen() || !service_ || !nameField || !passwordField) return false;
+    if (nameField->text.empty() || passwordField->text.empty()) {
+        if (message) message->text = "Enter your player name and password";
+        return false;
+    }
+    playerName = nameField->text;
+    // The password goes to the service and is forgotten here.
+    std::string password = passwordField->text;
+    passwordField->SetText("");
+    FocusOn(nullptr);
     gameObject().SetActive(false);
-    service_->SignIn(name, password, signUp);
+    service_->SignIn(playerName, password, signUp, avatar);
     return true;
+}
+
+bool SignInDialog::Confirm(const std::string& name, const std::string& password, bool signUp) {
+    if (!isOpen() || !nameField || !passwordField) return false;
+    nameField->SetText(name);
+    passwordField->SetText(password);
+    return Submit(signUp);
 }
 
 void SignInDialog::Cancel() {
@@ -51,8 +108,18 @@ void InstallOnline(engine::World& world, OnlineService* service, HttpOnlineServi
     engine::GameObject& sync = world.CreateObject("SocialController");
     sync.AddComponent<UserUpdatedData>();
     SocialController& social = sync.AddComponent<SocialController>();
-    // The screens' login and logout buttons are wired to it where they are built.
-    sync.AddComponent<UISettingsMap>();
+    // The map's login and logout buttons, where the content built them.
+    UISettingsMap& buttons = sync.AddComponent<UISettingsMap>();
+    for (auto [path, field] :
+         {std::pair{"LevelsMap/Canvas/FacebookButton", &buttons.facebookButton},
+          std::pair{"LevelsMap/Canvas/FacebookLogoutButton", &buttons.facebookLogoutButton}}) {
+        engine::GameObject* button = world.FindIncludingInactive(path);
+        if (!button) continue;
+        if (auto* b = button->GetComponent<engine::Button>()) b->onClickTarget = &sync;
+        *field = button;
+    }
+    // Fully offline (no service at all) they stay hidden.
+    if (service) buttons.FacebookInteractions(true);
     social.SetService(service);
     engine::GameObject* global = world.FindIncludingInactive(names::kCanvasGlobal);
     engine::GameObject& loading = world.CreateObject("LoadingImage", global);
@@ -63,20 +130,18 @@ void InstallOnline(engine::World& world, OnlineService* service, HttpOnlineServi
     social.loadingImage = &loading;
     social.mapFriendsParent = world.FindIncludingInactive(kMapFriendsPath);
     if (!http) return;
-    engine::GameObject& dialog = world.CreateObject("SignIn", global);
-    dialog.AddComponent<engine::RectTransform>().Stretch();
-    engine::GameObject& title = world.CreateObject("Title", &dialog);
-    title.AddComponent<engine::RectTransform>();
-    title.AddComponent<engine::Text>().text = "Sign In";
-    engine::GameObject& message = world.CreateObject("Message", &dialog);
-    message.AddComponent<engine::RectTransform>();
-    auto& text = message.AddComponent<engine::Text>();
-    SignInDialog& signIn = dialog.AddComponent<SignInDialog>();
+    // The dialog the content built; a bare one where there is none (a world without screens).
+    engine::GameObject* dialog =
+        world.FindIncludingInactive(std::string(names::kCanvasGlobal) + "/SignIn");
+    if (!dialog) {
+        dialog = &world.CreateObject("SignIn", global);
+        dialog->AddComponent<engine::RectTransform>().Stretch();
+        dialog->SetActive(false);
+    }
+    SignInDialog& signIn = dialog->AddComponent<SignInDialog>();
     signIn.SetService(http);
-    signIn.message = &text;
-    dialog.SetActive(false);
-    http->openSignIn = [] {
-        if (SignInDialog::Instance) SignInDialog::Instance->Open();
+    http->openSignIn = [ref = engine::Ref<SignInDialog>(&signIn)] {
+        if (ref) ref->Open();
     };
 }
 

@@ -19,19 +19,33 @@ class SignInDialog : public engine::Component {
     std::string playerName;
     /// Shows why the last attempt failed.
     engine::Ref<engine::Text> message;
+    /// The two fields (found as "Image/Name" and "Image/Password" when not set).
+    engine::Ref<engine::InputField> nameField, passwordField;
+    /// The picture a new account takes, and where it shows ("Image/Avatar").
+    int avatar = 0;
+    engine::Ref<engine::Image> avatarImage;
 
     void SetService(HttpOnlineService* service) { service_ = service; }
+    /// Opens with the name field focused and the password field empty.
     void Open();
     bool isOpen() const;
-    /// Sends the name and password; the dialog closes. Fails (false) when it is not open.
+    /// The buttons: sends the fields' name and password (a new account with the chosen
+    /// avatar for signUp) and closes; the password field is emptied. With a field empty the
+    /// dialog stays open and says so. False when nothing was sent.
+    bool Submit(bool signUp);
+    /// Fills the fields and submits (the command line's `account`). False when it is not
+    /// open or a field is empty.
     bool Confirm(const std::string& name, const std::string& password, bool signUp);
     void Cancel();
+    /// Steps through the avatar pictures.
+    void ChooseAvatar(int step);
 
   protected:
     void Awake() override;
     void OnDestroy() override;
 
   private:
+    void FocusOn(engine::InputField* field);
     HttpOnlineService* service_ = nullptr;
 };
 

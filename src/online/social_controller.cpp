@@ -7,6 +7,7 @@
 #include "online/friends_on_map.h"
 #include "online/online_service.h"
 #include "online/sync_values.h"
+#include "online/ui_settings_map.h"
 #include "online/user_updated_data.h"
 #include "profile/boost_type.h"
 #include "profile/game_total_levels.h"
@@ -156,6 +157,7 @@ void SocialController::OnLoginFinished() {
     store.SetInt(keys::kOnfirstLogin, 1);
     store.Flush();
     StopCoroutine("StopLoginWhenError");
+    if (UISettingsMap::instance) UISettingsMap::instance->FacebookInteractions(true);
     if (UserUpdatedData::Instance) UserUpdatedData::Instance->UpdateDataOnFbLogin();
     ShowLoading(false);
     // The friends on the map.
@@ -213,6 +215,7 @@ engine::Routine SocialController::LoadAgain() {
     store.SetInt(keys::kSound, sound);
     store.Flush();
     if (UserUpdatedData::Instance) UserUpdatedData::Instance->UserMaxLevel = 1;
+    if (UISettingsMap::instance) UISettingsMap::instance->FacebookInteractions(false);
     if (loadingImage) loadingImage->SetActive(false);
     if (onLoggedOut) onLoggedOut();
 }

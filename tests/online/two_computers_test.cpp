@@ -9,6 +9,7 @@
 
 #include "cli/scenario_runner.h"
 #include "online/friends_on_map.h"
+#include "online/http_online_service.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
 #include "profile/game_log.h"
@@ -282,6 +283,54 @@ TEST_F(TwoComputers, FriendsStandOnTheMapAtTheirUnlockedLevel) {
     EXPECT_EQ(online["mapAvatars"], json::array());
     EXPECT_FALSE(LoadFriendAvatar::Instance && LoadFriendAvatar::Instance->userImageObj &&
                  LoadFriendAvatar::Instance->userImageObj->activeSelf());
+}
+
+TEST_F(TwoComputers, TheLoginButtonOpensOurSignInDialog) {
+    auto c = Computer("");
+    c->SetOnline(true);
+    c->Start();
+    c->Invoke("SocialController", "FB_LoginClick", {});
+    const std::string dialog = "CanvasGlobal/SignIn/Image/";
+    ASSERT_TRUE(SignInDialog::Instance && SignInDialog::Instance->isOpen());
+
+    // Nothing typed: the dialog stays and says why.
+    c->Click(dialog + "SignUpButton");
+    ASSERT_TRUE(SignInDialog::Instance->isOpen());
+    EXPECT_EQ(c->world().Find(dialog + "Message")->GetComponent<engine::Text>()->text,
+              "Enter your player name and password");
+
+    // The name field has the keyboard first; a click on the password field takes it.
+    engine::Input& keys = c->world().input();
+    keys.QueueText("nina");
+    c->world().Step();
+    c->Click(dialog + "Password");
+    keys.QueueText("pass");
+    c->world().Step();
+    c->PressKey(engine::Key::Backspace);
+    keys.QueueText("sword1\n");
+    c->world().Step();
+    EXPECT_EQ(SignInDialog::Instance->nameField->text, "nina");
+    EXPECT_EQ(SignInDialog::Instance->passwordField->text, "password1");
+    EXPECT_EQ(c->world().Find(dialog + "Password/Text")->GetComponent<engine::Text>()->text,
+              "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+    c->Click(dialog + "NextAvatar");
+    c->Click(dialog + "NextAvatar");
+    EXPECT_EQ(c->world().Find(dialog + "Avatar")->GetComponent<engine::Image>()->sprite,
+              "avatar_2");
+
+    c->Click(dialog + "SignUpButton");
+    EXPECT_FALSE(SignInDialog::Instance->isOpen());
+    EXPECT_TRUE(SignInDialog::Instance->passwordField->text.empty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((c->store().GetInt("OnfirstLogin") != 1 || !c->online()->Idle()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        c->world().Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(c->store().GetInt("OnfirstLogin"), 1);
+    ServiceClient direct(service_->port());
+    ASSERT_EQ(direct.SignIn("nina", "password1").status, 200);
+    EXPECT_EQ(direct.Get("/account").body["avatar"], 2);
 }
 
 TEST_F(TwoComputers, TheAdSettingsComeFromTheServicesTable) {

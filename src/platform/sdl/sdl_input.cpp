@@ -17,6 +17,8 @@ std::optional<engine::Key> KeyFor(int32_t code) {
             return engine::Key::L;
         case SDLK_u:
             return engine::Key::U;
+        case SDLK_BACKSPACE:
+            return engine::Key::Backspace;
         case SDLK_LCTRL:
             return engine::Key::LeftControl;
         default:
@@ -25,7 +27,7 @@ std::optional<engine::Key> KeyFor(int32_t code) {
 }
 
 bool IsDeveloperKey(engine::Key key) {
-    return key != engine::Key::Back;
+    return key != engine::Key::Back && key != engine::Key::Backspace;
 }
 
 bool PointerInput::Handle(const SDL_Event& e, const ScreenMapping& m, engine::Input& input) {
@@ -83,6 +85,10 @@ bool PointerInput::Handle(const SDL_Event& e, const ScreenMapping& m, engine::In
             input.QueueKey(*key, e.type == SDL_KEYDOWN);
             return true;
         }
+        case SDL_TEXTINPUT:
+            // Typing into the focused input field (the sign-in dialog's).
+            input.QueueText(e.text.text);
+            return true;
         default:
             return false;
     }
