@@ -169,6 +169,9 @@ class GameRun {
     SdlDevice* device = nullptr;
     AtlasFigures atlas;
     BenchDriver bench;
+    // The pictures being decoded; a member, as the loading screen takes them frames after
+    // Start has returned.
+    std::future<AtlasSheets> sprites;
 };
 
 int GameRun::Start() {
@@ -179,7 +182,7 @@ int GameRun::Start() {
     // The sound device opens and the pictures decode on other threads while the window
     // opens and the game starts.
     const std::string assets = AssetsDir();
-    auto sprites = SdlRenderer::DecodeSprites(assets);
+    sprites = SdlRenderer::DecodeSprites(assets);
     auto audioOpening = std::async(std::launch::async, [dir = assets + "/sounds", &log = out] {
         return SdlAudio::Open(dir, log);
     });
