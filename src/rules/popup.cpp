@@ -108,7 +108,7 @@ void Popup::OnEnable() {
             if (engine::GameObject* s = Child(star.c_str())) s->SetActive(false);
         }
         if (engine::GameObject* score = Child("Image/Score"))
-            if (auto* text = score->GetComponent<engine::Text>()) text->text = "0";
+            if (auto* text = score->GetComponent<engine::Text>()) text->text = std::string("0");
     }
     if (n == names::kMenuFailed) ShowFailure();
     if (n == "CrossPromotion" || n == "PrizeWheel") InitScript::mapScrolling = false;
