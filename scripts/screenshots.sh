@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of the game for the docs: runs build/bin/bloomchain under Xvfb on a level
 # that holds every kind of cell (holes, one- and two-layer blocks, cages, one- and
-# two-layer solid blocks, a permanent blocker, spreading blocks), on level 1, with the
-# pause, level-failed and level-complete popups, on a tall (9:19.5) and a 3:4 screen, and the
-# level map with its life shop, chest panel and prize wheel, and writes
+# two-layer solid blocks, a permanent blocker, spreading blocks), on level 1 (its chain
+# lesson), with the pause, level-failed and level-complete popups, on a tall (9:19.5) and a
+# 3:4 screen, and the level map with its life shop, chest panel, prize wheel, settings,
+# friends, no-network and promotion panels and a level's start dialog, and writes
 # docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
@@ -142,6 +143,10 @@ stop
 run level1 --level 1
 sleep 2
 shot level1
+# The chain lesson: once the hint finder has found a chain the board dims and the hand runs
+# along it.
+sleep 1.6
+shot tutorial_level1
 xdotool key --window "$wid" Escape
 sleep 1
 shot popup_pause
@@ -189,6 +194,8 @@ store Lauched int 1
 store Lifes int 2
 store Gems int 12
 store Tickets int 3
+store Sound int 1
+store Music int 1
 store Level.001.StarsCount int 3
 store Level.002.StarsCount int 2
 store Level.003.StarsCount int 3
@@ -196,9 +203,11 @@ store Level.004.StarsCount int 1
 store Level.005.StarsCount int 3
 store Level.006.StarsCount int 3
 SCN
-map_run() {  # map_run NAME: the map on a copy of the played profile
-    "$build/bin/bloomchain-cli" run --store "$work/$1.db" "$work/played.scn" >/dev/null
-    run "$1" --map
+map_run() {  # map_run NAME [options...]: the map on a copy of the played profile
+    local name=$1
+    shift
+    "$build/bin/bloomchain-cli" run --store "$work/$name.db" "$work/played.scn" >/dev/null
+    run "$name" --map "$@"
     sleep 2
 }
 tap() {  # tap X Y: a click at window point X,Y
@@ -221,6 +230,29 @@ tap 60 690
 tap 170 662
 sleep 4
 shot panel_prize_wheel
+stop
+# The buttons on the map's right edge: settings, friends (the no-network panel when
+# offline) and the promotion card; the marker's level opens its start dialog.
+map_run settings
+tap 487 132
+shot popup_settings
+stop
+map_run offline
+tap 487 247
+shot popup_no_network
+stop
+map_run friends --online
+tap 487 247
+shot popup_invite
+stop
+map_run promotion
+tap 487 362
+shot popup_cross_promotion
+stop
+map_run start
+tap 268 478
+sleep 0.5
+shot popup_menu_play
 stop
 
 run desktop --level 8 --window 1280x720
