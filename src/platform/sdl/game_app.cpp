@@ -257,11 +257,8 @@ int GameRun::Start() {
         if (host.session && frontEnd) {
             // The loading screen, then the main menu: the scene is installed a step a
             // frame, the pictures uploaded once their sprites are known.
-            // The step runs in a later frame, after this start-up has returned: it owns the
-            // decoding pictures rather than pointing at this function's local.
-            auto pending = std::make_shared<decltype(sprites)>(std::move(sprites));
-            auto load = std::make_shared<SceneLoad>(host.session->StartSteps([this, pending] {
-                atlas = renderer->LoadSprites(std::move(*pending), host.world().resources());
+            auto load = std::make_shared<SceneLoad>(host.session->StartSteps([&] {
+                atlas = renderer->LoadSprites(std::move(sprites), host.world().resources());
             }));
             BuildLoadingScreen(host.world(), load);
         } else if (host.session) {
