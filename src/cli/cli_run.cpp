@@ -48,6 +48,10 @@ constexpr std::string_view kRunUsage =
     "  dump [state|store|events|ui|device|online|ads] | require FIELD OP VALUE |\n"
     "  until FIELD OP VALUE (step frames until it holds, at most 120 s)\n"
     "\n"
+    "Times are finite numbers: wait S takes 0 to 600 s of game time; clock +S and\n"
+    "restart +S move the device clock forward by whole seconds, clock =ISO sets it within\n"
+    "years 1 to 9999, and the clock stops at 9999-12-31T23:59:59.\n"
+    "\n"
     "Exit status: 0 the scenario passed, 1 it failed (bad file, failed require), 2 wrong\n"
     "usage.\n";
 

@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <limits>
+
+#include "session/session.h"
 
 namespace bloom::scenario {
 
@@ -112,7 +115,13 @@ class LineParser {
         if (w == "wait") {
             Expect(1, "wait SECONDS");
             auto v = ParseNumber<double>(Arg(1));
-            if (!v || *v < 0) throw Failure{"bad time '" + Arg(1) + "' (seconds >= 0)"};
+            if (!v || !std::isfinite(*v) || *v < 0)
+                throw Failure{"bad time '" + Arg(1) + "' (seconds >= 0)"};
+            if (*v > Session::kWaitLimit) {
+                throw Failure{"wait " + Arg(1) + ": at most " +
+                              std::to_string(static_cast<int>(Session::kWaitLimit)) +
+                              " s of game time (clock +SECONDS moves the clock further)"};
+            }
             return Wait{*v};
         }
         if (w == "key") return ParseKey();
@@ -217,6 +226,11 @@ class LineParser {
         auto v = text.starts_with('+') ? ParseNumber<int64_t>(text) : std::nullopt;
         if (!v || *v < 0)
             throw Failure{"bad time '" + text + "' (usage: " + std::string(usage) + ")"};
+        if (*v > engine::LocalDateTime::kLastSecond) {
+            throw Failure{"bad time '" + text + "' (at most " +
+                          std::to_string(engine::LocalDateTime::kLastSecond) +
+                          " s: the calendar runs from year 1 to 9999)"};
+        }
         return *v;
     }
 

@@ -1,5 +1,6 @@
 #include "engine/device.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
@@ -28,10 +29,11 @@ int LocalDateTime::DayOfYear() const {
 int64_t LocalDateTime::ToSeconds() const {
     int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
                    kEpochOffsetDays;
-    return days * 86400 + hour * 3600 + minute * 60 + second;
+    return days * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
 }
 
 LocalDateTime LocalDateTime::FromSeconds(int64_t seconds) {
+    seconds = std::clamp<int64_t>(seconds, 0, kLastSecond);
     int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     int64_t rest = seconds - days * 86400;
     int64_t z = days - kEpochOffsetDays + 719468;
@@ -51,6 +53,12 @@ LocalDateTime LocalDateTime::FromSeconds(int64_t seconds) {
     t.minute = static_cast<int>(rest / 60 % 60);
     t.second = static_cast<int>(rest % 60);
     return t;
+}
+
+LocalDateTime LocalDateTime::AddSeconds(int64_t s) const {
+    // Both within the calendar's span first, so that the sum cannot overflow.
+    const int64_t from = std::clamp<int64_t>(ToSeconds(), 0, kLastSecond);
+    return FromSeconds(from + std::clamp<int64_t>(s, -kLastSecond, kLastSecond));
 }
 
 std::string LocalDateTime::ToIso() const {

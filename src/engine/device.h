@@ -12,18 +12,31 @@
 
 namespace engine {
 
-/// A local calendar date and time of day, without a time zone.
+/// A local calendar date and time of day, without a time zone. The calendar runs from
+/// 0001-01-01T00:00:00 to 9999-12-31T23:59:59: every date made from seconds, or moved by
+/// seconds, stops at its ends, so that every date the game stores has four digits of year
+/// and reads back.
 struct LocalDateTime {
     int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+
+    /// Seconds from the calendar's first moment to its last.
+    static constexpr int64_t kLastSecond = 315'537'897'599;
+    static constexpr LocalDateTime First() { return {1, 1, 1, 0, 0, 0}; }
+    static constexpr LocalDateTime Last() { return {9999, 12, 31, 23, 59, 59}; }
 
     /// 1 for January 1st.
     int DayOfYear() const;
     /// Seconds since 0001-01-01 00:00:00 (proleptic Gregorian calendar).
     int64_t ToSeconds() const;
+    /// The date `seconds` after the first moment, held within the calendar.
     static LocalDateTime FromSeconds(int64_t seconds);
+    /// This date held within the calendar (a year before 1 gives the first moment, one after
+    /// 9999 the last).
+    LocalDateTime Clamped() const { return FromSeconds(ToSeconds()); }
     /// Ticks of 100 nanoseconds since 0001-01-01.
     int64_t Ticks() const { return ToSeconds() * 10'000'000; }
-    LocalDateTime AddSeconds(int64_t s) const { return FromSeconds(ToSeconds() + s); }
+    /// Moved by `s` seconds, stopping at the ends of the calendar.
+    LocalDateTime AddSeconds(int64_t s) const;
     /// "YYYY-MM-DDTHH:MM:SS".
     std::string ToIso() const;
     /// Accepts "YYYY-MM-DDTHH:MM:SS" (or a blank instead of 'T'); nothing on malformed text.
@@ -90,6 +103,7 @@ class FakeDevice : public Device {
     }
     void Quit() override { quitRequested = true; }
 
+    /// Moves the clock, which stops at the ends of the calendar.
     void Advance(int64_t seconds) { now = now.AddSeconds(seconds); }
 
     LocalDateTime now{2026, 1, 1, 12, 0, 0};

@@ -1,6 +1,7 @@
 // The profile's part of the rewards: the star chests of every block of 15 levels and their
 // status string, and the rating prompt's daily check.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -32,11 +33,14 @@ std::vector<std::string> Split(const std::string& text, char sep) {
     return parts;
 }
 
+// A stored moment in ticks: whole digits within the calendar (years 1 to 9999).
 std::optional<int64_t> ParseTicks(const std::string& text) {
     if (text.empty() || text.size() > 19) return std::nullopt;
     for (char c : text)
         if (c < '0' || c > '9') return std::nullopt;
-    return std::strtoll(text.c_str(), nullptr, 10);
+    const int64_t ticks = std::strtoll(text.c_str(), nullptr, 10);
+    if (ticks > engine::LocalDateTime::Last().Ticks()) return std::nullopt;
+    return ticks;
 }
 
 }  // namespace
@@ -114,7 +118,8 @@ void InitScript::RateInitialize() {
         if (store.HasKey(keys::kLastRateTimeTicks))
             GameLog::Write(std::string("profile: ") + keys::kLastRateTimeTicks +
                            " cannot be read; the rating prompt counts as a week ago");
-        store.SetString(keys::kLastRateTimeTicks, std::to_string(now - 7 * kDayTicks));
+        store.SetString(keys::kLastRateTimeTicks,
+                        std::to_string(std::max<int64_t>(now - 7 * kDayTicks, 0)));
         store.Flush();
     }
     RateUsCheck();

@@ -68,7 +68,8 @@ class StoreView : public engine::Store {
 class DeviceView : public engine::Device {
   public:
     explicit DeviceView(engine::Device& d) : d_(d) {}
-    engine::LocalDateTime Now() const override { return d_.Now(); }
+    // Whatever clock the device has, the game sees a date within years 1 to 9999.
+    engine::LocalDateTime Now() const override { return d_.Now().Clamped(); }
     bool IsOnline() const override { return d_.IsOnline(); }
     void ScheduleNotification(const engine::Notification& n) override {
         d_.ScheduleNotification(n);
@@ -294,6 +295,10 @@ void Session::Invoke(const std::string& path, const std::string& operation,
 
 void Session::Wait(double seconds) {
     RequireStarted("wait");
+    if (!(seconds >= 0 && seconds <= kWaitLimit)) {
+        throw SessionError("wait: " + std::to_string(seconds) + " s is not a time from 0 to " +
+                           std::to_string(static_cast<int>(kWaitLimit)) + " s");
+    }
     world_->StepSeconds(static_cast<float>(seconds));
 }
 

@@ -56,6 +56,8 @@ class Session {
   public:
     /// Longest `settle` may take, in seconds of game time.
     static constexpr float kSettleLimit = 120.0f;
+    /// Longest one `wait` may step, in seconds of game time (longer spans: move the clock).
+    static constexpr double kWaitLimit = 600.0;
     /// Longest the way from the map to the first move may take.
     static constexpr float kEnterLimit = 60.0f;
 

@@ -15,7 +15,12 @@ SdlDevice::SdlDevice(std::function<void()> quit, bool online, std::ostream& log)
 engine::LocalDateTime SdlDevice::Now() const {
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    // A clock set far beyond what a calendar date can hold reads as the calendar's end.
+    if (localtime_r(&now, &local) == nullptr) {
+        return now < 0 ? engine::LocalDateTime::First() : engine::LocalDateTime::Last();
+    }
+    if (local.tm_year < 1 - 1900) return engine::LocalDateTime::First();
+    if (local.tm_year > 9999 - 1900) return engine::LocalDateTime::Last();
     engine::LocalDateTime t;
     t.year = local.tm_year + 1900;
     t.month = local.tm_mon + 1;
