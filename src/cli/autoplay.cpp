@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <exception>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "level/level_manager.h"
@@ -220,7 +224,12 @@ std::vector<LevelRun> PlayLevels(const std::vector<std::string>& files, int play
     // are per thread, so plays run side by side: threads take the plays of every level in
     // order, and the results are recorded in play order, the same whatever the threads.
     const int perLevel = std::max(plays, 0);
-    const int total = perLevel * static_cast<int>(files.size());
+    const int64_t plannedPlays = int64_t{perLevel} * static_cast<int64_t>(files.size());
+    if (plannedPlays > INT_MAX) {
+        throw std::length_error("too many plays at once: " + std::to_string(plannedPlays) +
+                                " (at most " + std::to_string(INT_MAX) + ")");
+    }
+    const int total = static_cast<int>(plannedPlays);
     std::vector<PlayResult> results(static_cast<size_t>(total));
     std::vector<double> cpu(results.size(), 0);
     std::vector<std::string> errors(results.size());
@@ -236,8 +245,15 @@ std::vector<LevelRun> PlayLevels(const std::vector<std::string>& files, int play
             const double start = ThreadCpuSeconds();
             try {
                 results[static_cast<size_t>(i)] = PlayLevel(files[level], one);
+            } catch (const std::bad_alloc&) {
+                errors[static_cast<size_t>(i)] = "out of memory";
+                failed[level] = true;
             } catch (const std::exception& e) {
-                errors[static_cast<size_t>(i)] = e.what();
+                // An exception must not leave its thread: that would end the process.
+                errors[static_cast<size_t>(i)] = *e.what() ? e.what() : "internal error";
+                failed[level] = true;
+            } catch (...) {
+                errors[static_cast<size_t>(i)] = "internal error";
                 failed[level] = true;
             }
             cpu[static_cast<size_t>(i)] = ThreadCpuSeconds() - start;
@@ -249,7 +265,12 @@ std::vector<LevelRun> PlayLevels(const std::vector<std::string>& files, int play
     } else {
         std::vector<std::thread> pool;
         pool.reserve(static_cast<size_t>(threads));
-        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+        try {
+            for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones started (or this one) do all the plays.
+        }
+        if (pool.empty()) work();
         for (std::thread& t : pool) t.join();
     }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <streambuf>
 #include <string_view>
 
 namespace bloom::cli {
@@ -67,13 +68,51 @@ int Dispatch(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
 }
 
+// Messages quote what a file or the command line said. A control byte in it (an escape
+// sequence, a carriage return, a NUL) reaches standard error as \xNN, never raw: a
+// scenario cannot rewrite the terminal or hide its own error line.
+class EscapingBuffer : public std::streambuf {
+  public:
+    explicit EscapingBuffer(std::streambuf* to) : to_(to) {}
+
+  protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        const char c = traits_type::to_char_type(ch);
+        return Put(&c, 1) ? ch : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override { return Put(s, n) ? n : 0; }
+    int sync() override { return to_->pubsync(); }
+
+  private:
+    bool Put(const char* s, std::streamsize n) {
+        std::streamsize plain = 0;  // bytes of s before the next one to escape
+        for (std::streamsize i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if ((c >= 0x20 && c != 0x7f) || c == '\n') continue;
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char escaped[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+            if (to_->sputn(s + plain, i - plain) != i - plain || to_->sputn(escaped, 4) != 4)
+                return false;
+            plain = i + 1;
+        }
+        return to_->sputn(s + plain, n - plain) == n - plain;
+    }
+
+    std::streambuf* to_;
+};
+
 }  // namespace
 
-int Main(const Args& args, std::ostream& out, std::ostream& err) {
+int Main(const Args& args, std::ostream& out, std::ostream& errStream) {
+    EscapingBuffer escaping(errStream.rdbuf());
+    std::ostream err(&escaping);
+    err.copyfmt(errStream);  // unit-buffered as standard error is
     // The commands report what they can pin on a file and line; whatever escapes them
     // still ends in an error line and exit 1, never in an abort.
+    int code = 1;
     try {
-        return Dispatch(args, out, err);
+        code = Dispatch(args, out, err);
     } catch (const std::bad_alloc&) {
         err << "bloomchain-cli: error: out of memory\n";
     } catch (const std::exception& e) {
@@ -81,7 +120,8 @@ int Main(const Args& args, std::ostream& out, std::ostream& err) {
     } catch (...) {
         err << "bloomchain-cli: error: internal error\n";
     }
-    return 1;
+    err.flush();
+    return code;
 }
 
 }  // namespace bloom::cli

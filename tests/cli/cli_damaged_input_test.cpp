@@ -2,6 +2,7 @@
 // `run` alike: an error line naming the file, exit 1, and never a hang or a crash.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,18 @@ struct DamagedPath {
     std::string (*make)(const std::string& dir, bool scenario);
     int exitCode;        // of `levels PATH`, `run PATH` and `run` with `level PATH` alike
     const char* reason;  // a part of the error (or warning) line
+    // Why the row cannot be made here (e.g. permissions do not hold for root), or null.
+    const char* (*unavailable)() = nullptr;
 };
+
+const char* UnlessRoot() {
+    return geteuid() == 0 ? "root reads every file whatever its permissions" : nullptr;
+}
+
+const char* UnlessProcMounted() {
+    struct stat st {};
+    return stat("/proc/self/mem", &st) == 0 ? nullptr : "no /proc/self/mem here";
+}
 
 void PrintTo(const DamagedPath& p, std::ostream* os) {
     *os << p.name;
@@ -39,6 +51,20 @@ const DamagedPath kDamagedPaths[] = {
      1, ":0: error: is a directory"},
     {"Device", [](const std::string&, bool) { return std::string("/dev/null"); }, 1,
      ":0: error: is not a regular file"},
+    {"EndlessDevice", [](const std::string&, bool) { return std::string("/dev/zero"); }, 1,
+     ":0: error: is not a regular file"},
+    {"Unreadable",
+     [](const std::string& dir, bool scenario) {
+         const std::string path = Filled(dir + (scenario ? "/locked.scn" : "/locked.txt"), 7,
+                                         scenario ? "start\n" : "MODE 0\n");
+         chmod(path.c_str(), 0);
+         return path;
+     },
+     1, ":0: error: cannot read the file (Permission denied)", UnlessRoot},
+    // A file that opens but fails as it is read: the memory of the reading process, whose
+    // first page is never mapped.
+    {"ReadError", [](const std::string&, bool) { return std::string("/proc/self/mem"); }, 1,
+     ":0: error: cannot read the file (Input/output error)", UnlessProcMounted},
     {"Pipe",
      [](const std::string& dir, bool) {
          const std::string path = dir + "/pipe.txt";
@@ -62,6 +88,8 @@ class DamagedInputTest : public testing_support::CliTest,
 
 TEST_P(DamagedInputTest, FailsWithTheFileNamedThroughLevelsAndRun) {
     const DamagedPath& p = GetParam();
+    if (p.unavailable != nullptr)
+        if (const char* why = p.unavailable()) GTEST_SKIP() << why;
     const std::string dir = dir_.string();
 
     const std::string level = p.make(dir, false);

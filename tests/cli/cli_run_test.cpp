@@ -114,6 +114,47 @@ TEST_P(CliRunErrorTest, FailsAtTheLineAtFault) {
 INSTANTIATE_TEST_SUITE_P(Scripts, CliRunErrorTest, testing::ValuesIn(kRunErrors),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(CliRunTest, CellCommandsBeforeAnyBoardSayThereIsNoBoard) {
+    for (const char* command : {"tap 1,1", "press 0,0", "chain 0,0 1,0", "pieces\n0 1"}) {
+        const std::string scn = Write("noboard.scn", std::string("start\n") + command + "\n");
+        EXPECT_EQ(Run({scn}), 1) << command;
+        EXPECT_EQ(err_.str().rfind(scn + ":2: error: ", 0), 0u) << err_.str();
+        EXPECT_NE(err_.str().find("no board is built (level first)"), std::string::npos)
+            << err_.str();
+    }
+}
+
+// What a scenario says is quoted in its error lines, but a control byte in it is shown
+// escaped: it can neither rewrite the terminal nor break the line.
+TEST_F(CliRunTest, ErrorLinesNeverEchoControlBytes) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"jump\x1b[2J\a\n", "unknown command 'jump\\x1b[2J\\x07'"},
+        {"store Gems int 3\x7f\x0b\n", "bad int '3\\x7f\\x0b'"},
+        {"start\npieces\n0 1\x08\n", ":3: error: bad piece '1\\x08'"},
+        {"key a\x00"s
+         "b\n",
+         "unknown key 'a\\x00b'"},
+        {"start\nlevel \"\x1b]0;owned\x07\r.txt\"\n", "\\x1b]0;owned\\x07\\x0d.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::string scn = Write("ctl.scn", c.text);
+        EXPECT_EQ(Run({scn}), 1) << c.shown;
+        const std::string e = err_.str();
+        EXPECT_NE(e.find(c.shown), std::string::npos) << e;
+        for (const char ch : e) {
+            const auto byte = static_cast<unsigned char>(ch);
+            EXPECT_TRUE((byte >= 0x20 && byte != 0x7f) || byte == '\n')
+                << "raw byte " << int{byte} << " in " << e;
+        }
+        EXPECT_EQ(e.find('\n'), e.size() - 1) << "one line: " << e;
+    }
+}
+
 TEST_F(CliRunTest, JsonSummary) {
     const std::string ok = Write("ok.scn", "store Gems int 2\n");
     ASSERT_EQ(Run({"--json", ok}), 0) << err_.str();
