@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "ads/analytics.h"
 #include "engine/ui.h"
@@ -10,6 +11,7 @@
 #include "online/social_controller.h"
 #include "profile/game_log.h"
 #include "profile/levels_map.h"
+#include "profile/store_keys.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -88,13 +90,26 @@ bool HoldsOtherType(const engine::Store& store, const std::string& key) {
            store.GetInt(key, INT_MAX) == INT_MAX;
 }
 
+// Every one of the game's keys that holds a value of another type than the game keeps
+// there is named in the log; reading it gives its default, and the other keys are read
+// as they are.
+void LogKeysOfTheWrongType(const engine::Store& store) {
+    for (const engine::StoreEntry& entry : store.All()) {
+        const std::optional<keys::KeyType> expected = keys::TypeOfKey(entry.key);
+        if (!expected) continue;
+        const auto held = static_cast<keys::KeyType>(entry.value.index());
+        if (held == *expected) continue;
+        GameLog::Write("profile: " + entry.key + " holds " + keys::ToString(held) + ", not " +
+                       keys::ToString(*expected) + "; it reads as its default");
+    }
+}
+
 // A balance as stored, made usable: a value of another type reads as `def`, one outside
 // lo ... hi is clamped. Either is logged once, written back and flushed by the caller.
 int ReadBalance(engine::Store& store, const std::string& key, int def, int lo, int hi,
                 bool& repaired) {
     if (HoldsOtherType(store, key)) {
-        GameLog::Write("profile: " + key + " is not a whole number; it reads as " +
-                       std::to_string(def));
+        // Named in the log as the profile was opened.
         store.SetInt(key, def);
         repaired = true;
         return def;
@@ -141,11 +156,17 @@ float InitScript::RefillPeriod() const {
 void InitScript::Awake() {
     Instance = this;
     engine::Store& store = world().store();
-    // A damaged "Lauched" on a profile that holds balances is no first launch: resetting
-    // would lose them.
+    LogKeysOfTheWrongType(store);
+    // The first launch writes the starting values over the profile: it runs only when
+    // "Lauched" is absent or really 0. One of another type is a damaged flag on a profile
+    // that has been launched, and a 0 on a profile that holds balances is no first launch
+    // either: resetting would lose them.
     const bool hasBalances =
         store.HasKey(keys::kGems) || store.HasKey(keys::kLifes) || store.HasKey(keys::kTickets);
-    if (store.GetInt(keys::kLauched) == 0) {
+    if (HoldsOtherType(store, keys::kLauched)) {
+        store.SetInt(keys::kLauched, 1);
+        store.Flush();
+    } else if (store.GetInt(keys::kLauched) == 0) {
         if (hasBalances) {
             GameLog::Write(std::string("profile: ") + keys::kLauched +
                            " is missing or damaged on a played profile; the balances are kept");

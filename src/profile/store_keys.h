@@ -1,7 +1,9 @@
 #pragma once
 // Every key of the persistent profile the game's own code reads or writes.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace bloom::keys {
 
@@ -45,5 +47,12 @@ std::string LevelRewardKey(int blockEnd, int chest);
 /// "Level_X_" + i and "Level_Y_" + i: where the map's i-th button stands.
 std::string LevelXKey(int index);
 std::string LevelYKey(int index);
+
+/// What the game keeps under a key of the profile.
+enum class KeyType { Int, Float, Text };
+const char* ToString(KeyType type);
+/// The type of one of the game's own keys (the fixed ones above, the boosts and the keys
+/// made by the functions above); nothing for any other key.
+std::optional<KeyType> TypeOfKey(std::string_view key);
 
 }  // namespace bloom::keys

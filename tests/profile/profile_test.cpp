@@ -5,6 +5,8 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,73 @@ TEST(ProfileDamage, AMissingLaunchFlagOnAPlayedProfileResetsNothing) {
     EXPECT_EQ(InitScript::Lifes, 1);
     EXPECT_EQ(p.store().GetInt("Lauched"), 1);
     EXPECT_TRUE(Logged("Lauched"));
+}
+
+// A launch flag of another type, even on a profile without balances, starts nothing over:
+// the level reached, the tutorials seen and the unlocks stay.
+TEST(ProfileDamage, ALaunchFlagOfAnotherTypeIsNoFirstLaunch) {
+    for (const engine::StoreValue& flag :
+         {engine::StoreValue{std::string("1")}, engine::StoreValue{std::string()},
+          engine::StoreValue{1.0f}, engine::StoreValue{0.0f}}) {
+        ProfileWorld p([&](engine::Store& s) {
+            std::visit(
+                [&](const auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, float>) s.SetFloat("Lauched", v);
+                    if constexpr (std::is_same_v<T, std::string>) s.SetString("Lauched", v);
+                },
+                flag);
+            s.SetInt("CurrentUnlockedLevel", 7);
+            s.SetInt("tutorial_spikes", 1);
+            s.SetInt("Unlock_Bomb", 1);
+        });
+        EXPECT_EQ(p.store().GetInt("CurrentUnlockedLevel"), 7);
+        EXPECT_EQ(p.store().GetInt("tutorial_spikes"), 1);
+        EXPECT_EQ(p.store().GetInt("Unlock_Bomb"), 1);
+        EXPECT_EQ(p.store().GetInt("Lauched"), 1);
+        EXPECT_TRUE(Logged("profile: Lauched holds ")) << flag.index();
+    }
+    // Really 0, on an empty profile: the first launch's values.
+    ProfileWorld fresh([](engine::Store& s) { s.SetInt("Lauched", 0); });
+    EXPECT_EQ(fresh.store().GetInt("Gems"), InitScript::Gems);
+    EXPECT_EQ(fresh.store().GetInt("CurrentUnlockedLevel"), 1);
+    EXPECT_EQ(fresh.store().GetInt("Lauched"), 1);
+}
+
+// Each of the game's keys holding a value of another type is named in the log as the game
+// starts and reads as its default; every other key is read as it is.
+TEST(ProfileDamage, EveryKeyOfTheWrongTypeIsLoggedByNameAndReadAsItsDefaultAlone) {
+    ProfileWorld p([](engine::Store& s) {
+        s.SetInt("Lauched", 1);
+        s.SetInt("Gems", 11);
+        s.SetInt("Lifes", 3);
+        s.SetString("Tickets", "4");               // an int key holding text
+        s.SetFloat("Level.004.StarsCount", 2.0f);  // a numbered int key holding a float
+        s.SetInt("Level.005.StarsCount", 3);
+        s.SetString("Score4", "900");
+        s.SetInt("Score5", 800);
+        s.SetInt("RestLifeTimer", 30);     // a float key holding an int
+        s.SetInt("DateOfExit", 20260101);  // a text key holding an int
+        s.SetFloat("Music", 1.0f);
+        s.SetString("Level_X_3", "12.5");
+        s.SetString("SomebodyElsesKey", "left alone");
+    });
+    for (const char* key : {"Tickets", "Level.004.StarsCount", "Score4", "RestLifeTimer",
+                            "DateOfExit", "Music", "Level_X_3"}) {
+        EXPECT_TRUE(Logged(std::string("profile: ") + key + " holds ")) << key;
+    }
+    for (const char* key :
+         {"Gems", "Lifes", "Level.005.StarsCount", "Score5", "Lauched", "SomebodyElsesKey"}) {
+        EXPECT_FALSE(Logged(std::string("profile: ") + key + " holds ")) << key;
+    }
+    EXPECT_TRUE(Logged("profile: Tickets holds a text, not a whole number"));
+    EXPECT_EQ(InitScript::Tickets, 0);
+    EXPECT_EQ(p.profile->LoadLevelStars(4), 0);
+    EXPECT_EQ(InitScript::Gems, 11);
+    EXPECT_EQ(InitScript::Lifes, 3);
+    EXPECT_EQ(p.profile->LoadLevelStars(5), 3);
+    EXPECT_EQ(p.store().GetInt("Score5"), 800);
+    EXPECT_EQ(p.store().GetInt("CurrentUnlockedLevel"), 0) << "no first launch";
 }
 
 TEST(ProfileStart, SquareScreensGetTheWideReferenceResolution) {
