@@ -266,7 +266,11 @@ int Report(const Args& args, std::ostream& out, std::ostream& err) {
     std::vector<levelset::LevelFigures> figures;
     for (const Row& r : rows) figures.push_back({r.level, r.best.WinRate(), r.random.WinRate()});
     const std::vector<levelset::Miss> missed = levelset::MissedTargets(figures, pacing);
-    if (missed.empty()) out << "targets: all met\n";
+    if (rows.empty()) {
+        out << "targets: no level was played\n";  // nothing met, nothing to claim
+    } else if (missed.empty()) {
+        out << "targets: all met" << (anyFailed ? " by the levels played" : "") << "\n";
+    }
     for (const levelset::Miss& m : missed) out << "target missed: " << m.text << "\n";
 
     if (!svgPath.empty()) {

@@ -129,6 +129,14 @@ TEST_F(ReportCli, BadFilesAreReportedAndTheRestIsPlayed) {
     EXPECT_EQ(Cli({"--plays", "1", (dir_ / "missing.txt").string(), easy}), 1);
     EXPECT_NE(err_.str().find("missing.txt:0: error: no such file"), std::string::npos);
     EXPECT_NE(out_.str().find("1     SCORE"), std::string::npos) << "the rest is still played";
+    EXPECT_NE(out_.str().find("targets: all met by the levels played"), std::string::npos)
+        << out_.str();
+
+    // With no level that loads, no target is claimed as met.
+    EXPECT_EQ(Cli({"--plays", "1", (dir_ / "missing.txt").string(), "/dev/zero"}), 1);
+    EXPECT_NE(err_.str().find("/dev/zero:0: error: is not a regular file"), std::string::npos);
+    EXPECT_NE(out_.str().find("targets: no level was played"), std::string::npos) << out_.str();
+    EXPECT_EQ(out_.str().find("all met"), std::string::npos) << out_.str();
 }
 
 // ---- the shipped set ---------------------------------------------------------------------
