@@ -129,8 +129,8 @@ sleep 0.25
 shot resolving
 stop
 
-# No option: the loading screen, then the main menu and its quit dialog.
-run front
+# No option: the loading screen, then the main menu, its quit dialog and the settings.
+run front --state-file "$work/front.json"
 sleep 0.4
 shot loading 50
 sleep 2.5
@@ -138,6 +138,18 @@ shot main_menu 50
 xdotool key --window "$wid" Escape
 sleep 0.8
 shot quit_dialog 50
+xdotool key --window "$wid" Escape
+sleep 0.5
+read -r gx gy < <(python3 - "$work/front.json" <<'EOF'
+import json, sys
+s = json.load(open(sys.argv[1]))
+print(*[round(v) for b in s["buttons"] if b["path"].endswith("MainMenu/SettingsButton")
+        for v in b["screen"]])
+EOF
+)
+xdotool mousemove --window "$wid" "$gx" "$gy" click 1
+sleep 1
+shot settings 50
 stop
 
 run level1 --level 1

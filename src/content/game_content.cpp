@@ -282,6 +282,9 @@ GameObject& BuildGameScene(World& world) {
         BuildMapScene(w, map, camera, w.FindObjectOfType<InitScript>(true)->gameObject());
         if (engine::Transform* mapCanvas = map.transform().Find("Canvas"))
             BuildMapPopups(w, global, mapCanvas->gameObject());
+        if (engine::Transform* settings = global.transform().Find(names::kSettings))
+            AddMotionSwitch(w, settings->gameObject());
+        BuildMapParallax(w, map, camera);
         BuildBoostRow(w, lm, levelCanvas);
         AddPauseButton(w, levelCanvas);
         BuildBoostPopups(w, global);

@@ -140,11 +140,12 @@ void AddSoundSwitches(World& w, GameObject& popup, float y) {
 }
 
 void BuildMapPopups(World& w, GameObject& global, GameObject& mapCanvas) {
-    GameObject& settings = MakePopup(w, global, "Settings", 760, "Settings");
+    // Room under the captions for the front end's less-motion switch (AddMotionSwitch).
+    GameObject& settings = MakePopup(w, global, "Settings", 1000, "Settings");
     AddSoundSwitches(w, settings, 80);
     MakeBody(w, CardOf(settings), "SoundCaption", "Sound", {200, 60}, {-110, -40}, 40);
     MakeBody(w, CardOf(settings), "MusicCaption", "Music", {200, 60}, {110, -40}, 40);
-    MakeButton(w, CardOf(settings), "Done", settings, "CloseMenu", {0, -220}, "Done");
+    MakeButton(w, CardOf(settings), "Done", settings, "CloseMenu", {0, -370}, "Done");
 
     GameObject& invite = MakePopup(w, global, "InvitePannel", 820, "Friends");
     Picture(w, CardOf(invite), "Picture", "icon_life", {150, 150}, {0, 160});

@@ -318,6 +318,9 @@ void Tweener::Apply(size_t index, float progress) {
             Vec3 a = *r.args.amount * (1 - progress);
             Random& rng = world().random();
             Vec3 offset{rng.Range(-a.x, a.x), rng.Range(-a.y, a.y), rng.Range(-a.z, a.z)};
+            // Reduced motion keeps the shake's draws and its time, so the game plays the
+            // same; only the object stays put.
+            if (world().reducedMotion) offset = {};
             SetPosition(r.args.islocal, r.start + offset);
             break;
         }

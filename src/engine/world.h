@@ -93,6 +93,10 @@ class World {
     void SetAudio(std::unique_ptr<AudioOutput> a) { audio_ = std::move(a); }
     void SetDevice(std::unique_ptr<Device> d) { device_ = std::move(d); }
 
+    /// The player asked for less motion: decorations (shakes, entrance animations,
+    /// parallax) stay still or land at once; nothing that the game's timing hangs on.
+    bool reducedMotion = false;
+
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     void SetScreenSize(int w, int h) {

@@ -2,9 +2,11 @@
 
 #include "ads/analytics.h"
 #include "engine/ui.h"
+#include "frontend/sound_base.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
 #include "profile/levels_map.h"
+#include "profile/store_keys.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -14,18 +16,17 @@ thread_local MainMenuScript* MainMenuScript::Instance = nullptr;
 namespace {
 constexpr const char* kRateButton = "Image/rateButton";
 constexpr const char* kClick = "click";
+constexpr const char* kMotionMarker = "Image/Motion/Tick";
 }  // namespace
 
 void MainMenuScript::Awake() {
     Instance = this;
-    if (!QuitMenu)
-        if (engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal))
-            if (engine::Transform* quit = global->transform().Find(names::kQuitGame))
-                QuitMenu = &quit->gameObject();
+    if (!QuitMenu) QuitMenu = Global(names::kQuitGame);
     Bind("PlayButton", [this] { PlayButton(); });
     Bind("QuitYes", [this] { QuitYes(); });
     Bind("QuitYesandRate", [this] { QuitYesandRate(); });
     Bind("QuitNo", [this] { QuitNo(); });
+    Bind("Settings", [this] { Settings(); });
 }
 
 void MainMenuScript::OnDestroy() {
@@ -43,6 +44,9 @@ void MainMenuScript::OnEnable() {
 
 void MainMenuScript::Update() {
     if (!world().input().GetKeyUp(engine::Key::Back) || !QuitMenu) return;
+    // The back key closes the settings panel over the menu (its own rule), nothing more.
+    if (engine::GameObject* settings = Global(names::kSettings); settings && settings->activeSelf())
+        return;
     if (!QuitMenu->activeSelf()) {
         QuitMenu->SetActive(true);
         if (engine::Transform* rate = QuitMenu->transform().Find(kRateButton))
@@ -50,6 +54,23 @@ void MainMenuScript::Update() {
     } else {
         QuitMenu->SetActive(false);
     }
+}
+
+engine::GameObject* MainMenuScript::Global(const char* child) const {
+    engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal);
+    engine::Transform* t = global ? global->transform().Find(child) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+
+void MainMenuScript::Settings() {
+    SoundBase::Play(world(), kClick);
+    if (engine::GameObject* panel = Global(names::kSettings)) {
+        if (panel->activeSelf())
+            panel->SendMessage("CloseMenu");
+        else
+            panel->SetActive(true);
+    }
+    InitScript::mapScrolling = false;
 }
 
 void MainMenuScript::QuitYes() {
@@ -63,16 +84,39 @@ void MainMenuScript::QuitYesandRate() {
 
 void MainMenuScript::QuitNo() {
     if (QuitMenu) QuitMenu->SetActive(false);
-    world().audio().PlayOneShot(kClick);
+    SoundBase::Play(world(), kClick);
 }
 
 void MainMenuScript::PlayButton() {
     gameObject().SetActive(false);
-    world().audio().PlayOneShot(kClick);
+    SoundBase::Play(world(), kClick);
     AnalyticsU::changeScreen("Garden Map");
     if (LevelManager* lm = LevelManager::THIS) lm->EnableMap(true);
     LevelsMap::SetCameraToCharacterOnPlay();
     InitScript::mapScrolling = true;
+}
+
+void MotionSwitch::Awake() {
+    Bind("ReducedMotion", [this] { ReducedMotion(); });
+}
+
+void MotionSwitch::OnEnable() {
+    ShowTick(world().store().GetInt(keys::kReducedMotion) != 0);
+}
+
+void MotionSwitch::ShowTick(bool shown) {
+    if (engine::Transform* tick = transform().Find(kMotionMarker))
+        tick->gameObject().SetActive(shown);
+}
+
+void MotionSwitch::ReducedMotion() {
+    engine::Store& store = world().store();
+    const bool on = store.GetInt(keys::kReducedMotion) == 0;
+    store.SetInt(keys::kReducedMotion, on ? 1 : 0);
+    world().reducedMotion = on;
+    ShowTick(on);
+    SoundBase::Play(world(), kClick);
+    store.Flush();
 }
 
 void SettingsMenu::OnEnable() {

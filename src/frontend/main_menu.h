@@ -21,6 +21,8 @@ class MainMenuScript : public engine::Component {
     void QuitYesandRate();
     void QuitNo();
     void PlayButton();
+    /// Shows the settings panel, or hides it when shown.
+    void Settings();
 
   protected:
     void Awake() override;
@@ -28,6 +30,23 @@ class MainMenuScript : public engine::Component {
     void OnEnable() override;
     void OnDestroy() override;
     void Update() override;
+
+  private:
+    engine::GameObject* Global(const char* child) const;
+};
+
+/// The settings panel's less-motion switch: each opening shows its sign ("Image/Motion/
+/// Tick") as stored under "ReducedMotion"; a press flips it, applies it at once and saves it.
+class MotionSwitch : public engine::Component {
+  public:
+    void ReducedMotion();
+
+  protected:
+    void Awake() override;
+    void OnEnable() override;
+
+  private:
+    void ShowTick(bool shown);
 };
 
 /// The settings panel: its resolution label shows the screen's size, "1080 x 1920".

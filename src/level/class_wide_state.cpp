@@ -4,6 +4,7 @@
 #include "ads/analytics.h"
 #include "ads/remote_data.h"
 #include "ads/remote_settings.h"
+#include "frontend/sound_base.h"
 #include "level/level_manager.h"
 #include "match/highlight_manager.h"
 #include "online/friends_on_map.h"
@@ -73,6 +74,9 @@ void ResetClassWideState() {
     AnalyticsU::Instance = nullptr;
     RemoteSettings::Instance = nullptr;
     RemoteData::ResetToDefaults();
+
+    SoundBase::Instance = nullptr;
+    MusicBase::Instance = nullptr;
 }
 
 }  // namespace bloom

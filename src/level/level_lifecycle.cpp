@@ -5,6 +5,7 @@
 
 #include "ads/ads_manager.h"
 #include "engine/ui.h"
+#include "frontend/sound_base.h"
 #include "level/level_manager.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
@@ -114,10 +115,8 @@ engine::Routine LevelManager::ShowIntertitials() {
 }
 
 void LevelManager::PlayMusic(int clip) {
-    engine::AudioOutput& audio = world().audio();
-    audio.StopMusic();
-    if (clip >= 0 && clip < static_cast<int>(music.size()))
-        audio.PlayMusic(music[static_cast<std::size_t>(clip)], true);
+    // The music player's loops: 0 on the map, 1 in a level.
+    if (MusicBase::Instance) MusicBase::Instance->PlayClip(clip);
 }
 
 engine::GameObject* LevelManager::OpenPopup(const char* canvas, const char* popup) {

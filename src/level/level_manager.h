@@ -109,8 +109,6 @@ class LevelManager final : public engine::Component, public LevelData {
     int ExtraFailedSecs = 30;
     int FailedCost = 0;
     bool tuteEnabled = false;
-    /// Music list by sound-bank name: clip 0 plays on the map, clip 1 in a level.
-    std::vector<std::string> music{"music[0]", "music[1]"};
     std::string gameOverSound = "gameOver[0]";
     /// Why the last level file did not load; empty after a good load.
     std::optional<LoadError> loadError;
@@ -253,8 +251,6 @@ class LevelManager final : public engine::Component, public LevelData {
     /// A free flower of the pool (the pool grows when all are in flight).
     Flower* GetFlowerFromPool();
     bool CheckFlowerStillFly() const;
-    /// Clips started through PlayLimitSound and when each may sound again.
-    std::vector<std::pair<std::string, double>> clipsPlaying;
 
     // ==== goals, score and level end (src/rules) ======================================
 

@@ -1,5 +1,6 @@
 // Board effects of the match engine: piece explosions from their pool, the line effect of
 // a sweep, limited sounds, the colour mix and clearing highlights.
+#include "frontend/sound_base.h"
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
@@ -36,16 +37,7 @@ void LevelManager::StrippedShow(engine::GameObject& obj, bool horrizontal) {
 }
 
 void LevelManager::PlayLimitSound(const std::string& clip) {
-    const double now = world().clock().time;
-    for (auto& [name, until] : clipsPlaying) {
-        if (name != clip) continue;
-        if (now < until) return;
-        until = now + 0.2;
-        world().audio().PlayOneShot(clip);
-        return;
-    }
-    clipsPlaying.emplace_back(clip, now + 0.2);
-    world().audio().PlayOneShot(clip);
+    SoundBase::PlayLimit(world(), clip);
 }
 
 namespace {

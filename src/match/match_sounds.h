@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/world.h"
+#include "frontend/sound_base.h"
 
 namespace bloom::sounds {
 
@@ -23,12 +24,12 @@ inline std::string ListClip(const char* list, int index) {
 }
 
 inline void Play(engine::World& world, const std::string& clip) {
-    world.audio().PlayOneShot(clip);
+    SoundBase::Play(world, clip);
 }
 
 /// One clip of a list, chosen through the world's generator.
 inline void PlayRandom(engine::World& world, const char* list, int count) {
-    Play(world, ListClip(list, world.random().Range(0, count)));
+    SoundBase::PlayRandom(world, ClipList(list, count));
 }
 
 }  // namespace bloom::sounds

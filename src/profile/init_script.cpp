@@ -399,6 +399,7 @@ void InitScript::ApplyVolumes() {
     engine::Store& store = world().store();
     world().audio().SetMusicVolume(static_cast<float>(store.GetInt(keys::kMusic)));
     world().audio().SetSoundVolume(static_cast<float>(store.GetInt(keys::kSound)));
+    world().reducedMotion = store.GetInt(keys::kReducedMotion) != 0;
 }
 
 }  // namespace bloom

@@ -146,6 +146,7 @@ class InitScript : public engine::Component {
     void LoadBalances();
     void StoreLifes();
     void SaveLifeState(bool alwaysTimer);
+    /// The stored switches: music and sound volumes, reduced motion.
     void ApplyVolumes();
     void ScheduleFullLivesNotification();
     void Report(const char* key, int value) const;

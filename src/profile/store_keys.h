@@ -13,6 +13,8 @@ inline constexpr const char* kLifes = "Lifes";
 inline constexpr const char* kTickets = "Tickets";
 inline constexpr const char* kMusic = "Music";
 inline constexpr const char* kSound = "Sound";
+// 1: the player asked for less motion (decorations still; the game's timing unchanged).
+inline constexpr const char* kReducedMotion = "ReducedMotion";
 // The desktop window's size when it was last closed (not full screen).
 inline constexpr const char* kWindowWidth = "WindowWidth";
 inline constexpr const char* kWindowHeight = "WindowHeight";

@@ -19,6 +19,7 @@ inline constexpr const char* kLiveShop = "LiveShop";
 inline constexpr const char* kBoostShop = "BoostShop";
 inline constexpr const char* kPrePlay = "PrePlay";
 inline constexpr const char* kMainMenu = "MainMenu";
+inline constexpr const char* kSettings = "Settings";  // sound, music, reduced motion
 inline constexpr const char* kQuitGame = "QuitGame";  // the main menu's quit dialog
 inline constexpr const char* kLoading = "Loading";    // the loading screen's canvas
 

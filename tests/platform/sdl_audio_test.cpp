@@ -102,10 +102,13 @@ TEST_F(SdlAudioTest, UnknownClipsAreReportedOnceAndPlayNothing) {
     audio->PlayOneShot("nope");
     audio->PlayOneShot("nope");
     audio->PlayMusic("no music", true);
+    audio->StopMusic();
+    audio->PlayMusic("no music", true);
     EXPECT_FALSE(audio->musicPlaying());
     const std::string text = log.str();
     EXPECT_EQ(text.find("\"nope\""), text.rfind("\"nope\""));  // once
     EXPECT_NE(text.find("\"no music\""), std::string::npos);
+    EXPECT_EQ(text.find("\"no music\""), text.rfind("\"no music\""));  // once too
 }
 
 TEST(SdlAudioWithoutDevice, FallsBackToSilence) {

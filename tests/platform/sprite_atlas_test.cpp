@@ -9,7 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "engine/resources.h"
+#include "platform/sdl/texture_table.h"
 #include "support/temp_dir.h"
 
 namespace bloom::sdl {
@@ -90,6 +93,40 @@ TEST_F(AtlasSheetsTest, OverflowingPicturesOpenMorePages) {
         const PackRect& p = a.files.at(Numbered("p", i, ".png"));
         EXPECT_EQ(Pixel(a, p, 15, 15)[0], i * 40) << i;
     }
+}
+
+TEST_F(AtlasSheetsTest, APictureThatCannotBeReadIsShownAsThePlaceholderAndNamed) {
+    WritePng("ok.png", 8, 8, {1, 2, 3, 255});
+    std::ofstream(dir / "broken.png") << "not a picture";
+    AtlasSheets a = AtlasSheets::Prepare(dir.string(), 64, 2);
+    ASSERT_GT(a.placeholder.w, 0);
+    EXPECT_EQ(Pixel(a, a.placeholder, 0, 0)[1], 0) << "its magenta frame";
+    EXPECT_EQ(Pixel(a, a.placeholder, 8, 3)[1], 205) << "its grey inside";
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    {
+        TextureTable textures;
+        SpriteAtlas atlas;
+        std::map<std::string, engine::SpriteInfo> registered;
+        registered["good"].file = "ok.png";
+        registered["damaged"].file = "broken.png";
+        registered["gone"].file = "deleted.png";
+        const AtlasFigures figures = atlas.Upload(renderer, textures, std::move(a), registered);
+        EXPECT_EQ(figures.placeholders, (std::vector<std::string>{"damaged", "gone"}));
+        const SpriteRegion* good = atlas.Find("good");
+        const SpriteRegion* damaged = atlas.Find("damaged");
+        const SpriteRegion* gone = atlas.Find("gone");
+        ASSERT_TRUE(good && damaged && gone);
+        EXPECT_EQ(good->pixelWidth, 8);
+        EXPECT_EQ(damaged->pixelWidth, 16);
+        EXPECT_EQ(damaged->uv.u0, gone->uv.u0);
+        EXPECT_NE(good->uv.u0, damaged->uv.u0);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
 }
 
 TEST(PngSize, ReadsTheHeaderOnly) {

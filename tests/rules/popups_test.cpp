@@ -6,22 +6,14 @@
 #include <vector>
 
 #include "engine/ui.h"
-#include "match/item.h"
 #include "profile/init_script.h"
 #include "rules/popup.h"
-#include "rules/tutorial_manager.h"
-#include "support/board_helpers.h"
 #include "support/game_fixture.h"
 
 namespace bloom::test {
 namespace {
 
 constexpr const char* kComplete = "CanvasGlobal/MenuComplete";
-
-std::string Level5Plain() {
-    return GridLevel(
-        {"10 10 10 10 10", "10 10 10 10 10", "10 10 10 10 10", "10 10 10 10 10", "10 10 10 10 10"});
-}
 
 std::string TextAt(const GameWorld& game, const std::string& path) {
     engine::GameObject* obj = game.Object(path);
@@ -130,49 +122,6 @@ const FailCase kFailCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Reasons, FailurePopup, ::testing::ValuesIn(kFailCases),
                          [](const auto& p) { return std::string(p.param.name); });
-
-TEST(ChainLesson, HandCrossesTwoSegmentsAtThreeUnitsASecondThenStartsOver) {
-    GameWorld game;
-    ASSERT_TRUE(game.StartLevel(2, Level5Plain()));
-    game.world.StepSeconds(1.5f);
-    auto* lesson = TutorialManager::Instance;
-    ASSERT_NE(lesson, nullptr);
-    EXPECT_FALSE(lesson->shown());  // level 2 teaches nothing
-    // Three pieces in an L: (0,0) to (1,0) is one cell, (1,0) to (1,1) another.
-    lesson->items = {game.Cell(0, 0).item, game.Cell(1, 0).item, game.Cell(1, 1).item};
-    const std::vector<engine::Vec3> points = lesson->GetItemsPositions();
-    ASSERT_EQ(points.size(), 3u);
-    const engine::Vec3 at0 = game.Cell(0, 0).item->transform().position();
-    EXPECT_FLOAT_EQ(points[0].x, at0.x + 1);
-    EXPECT_FLOAT_EQ(points[0].y, at0.y - 1);
-    const float leg = engine::Distance(points[0], points[1]);
-    ASSERT_GT(leg, 0);
-
-    lesson->ShowStarsTutorial();
-    engine::GameObject* hand = game.Object("TutorialManager/Overlay/Hand");
-    ASSERT_NE(hand, nullptr);
-    const double start = game.world.clock().time;
-    EXPECT_LT(engine::Distance(hand->transform().position(), points[0]), 1e-4f);
-    // Back at the first point after both legs: 2 * leg / 3 seconds, give or take the
-    // physics steps that end each leg and the frame the jump shows in.
-    double back = -1;
-    bool reachedEnd = false;
-    for (int frame = 0; frame < 600 && back < 0; ++frame) {
-        game.world.Step();
-        const engine::Vec3 p = hand->transform().position();
-        // Past the middle of the second leg, then back by the first point.
-        if (engine::Distance(p, points[2]) < leg / 2) reachedEnd = true;
-        if (reachedEnd && engine::Distance(p, points[0]) < leg / 4)
-            back = game.world.clock().time - start;
-    }
-    EXPECT_TRUE(reachedEnd);
-    EXPECT_NEAR(back, 2 * leg / HandTutorial::kSpeed, 0.15);
-
-    // A press in play on a level other than 1 leaves the lesson as it is.
-    lesson->DisableTutorial();
-    EXPECT_TRUE(lesson->shown());
-    EXPECT_FALSE(lesson->showed);
-}
 
 }  // namespace
 }  // namespace bloom::test

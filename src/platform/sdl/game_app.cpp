@@ -30,7 +30,9 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/state_file.h"
 #include "profile/store_keys.h"
+#include "rules/object_names.h"
 #include "session/session.h"
 
 namespace bloom::sdl {
@@ -120,6 +122,14 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(out.flush());
 }
 
+// The main menu takes input: the loading screen is gone and the menu is shown.
+bool MenuReady(engine::World& world) {
+    if (world.Find(names::kLoading)) return false;
+    const engine::GameObject* menu =
+        world.Find(std::string(names::kCanvasGlobal) + "/" + names::kMainMenu);
+    return menu && menu->activeInHierarchy();
+}
+
 std::string Ms(double seconds) {
     std::ostringstream s;
     s << std::fixed << std::setprecision(2) << seconds * 1000 << " ms";
@@ -153,6 +163,9 @@ class GameRun {
     int Finish();
 
   private:
+    /// The decoded pictures to the renderer; names the ones shown as placeholders.
+    void UploadPictures();
+
     const GameOptions& options;
     std::ostream& out;
     std::ostream& err;
@@ -160,6 +173,8 @@ class GameRun {
     double windowReady = 0;
     double gameReady = 0;
     double firstFrame = -1;
+    double menuReady = -1;  // the main menu shown with the loading screen gone
+    std::unique_ptr<StateFile> stateFile;
     bool frontEnd = false;
 
     SdlLibraries sdl;
@@ -173,6 +188,15 @@ class GameRun {
     // Start has returned.
     std::future<AtlasSheets> sprites;
 };
+
+void GameRun::UploadPictures() {
+    atlas = renderer->LoadSprites(std::move(sprites), host.world().resources());
+    if (atlas.placeholders.empty()) return;
+    // Said once, at start: the game goes on with a placeholder in their place.
+    out << "pictures that could not be read, shown as placeholders:";
+    for (const std::string& name : atlas.placeholders) out << " " << name;
+    out << std::endl;
+}
 
 int GameRun::Start() {
     if (!sdl.ok) {
@@ -257,9 +281,8 @@ int GameRun::Start() {
         if (host.session && frontEnd) {
             // The loading screen, then the main menu: the scene is installed a step a
             // frame, the pictures uploaded once their sprites are known.
-            auto load = std::make_shared<SceneLoad>(host.session->StartSteps([&] {
-                atlas = renderer->LoadSprites(std::move(sprites), host.world().resources());
-            }));
+            auto load =
+                std::make_shared<SceneLoad>(host.session->StartSteps([&] { UploadPictures(); }));
             BuildLoadingScreen(host.world(), load);
         } else if (host.session) {
             host.session->Start();
@@ -292,7 +315,9 @@ int GameRun::Start() {
         return 1;
     }
     gameReady = WallSeconds();
-    if (!frontEnd) atlas = renderer->LoadSprites(std::move(sprites), host.world().resources());
+    if (!options.stateFilePath.empty())
+        stateFile = std::make_unique<StateFile>(options.stateFilePath);
+    if (!frontEnd) UploadPictures();
     return 0;
 }
 
@@ -381,6 +406,10 @@ void GameRun::Loop() {
         const double cpuEnd = ThreadCpuSeconds();
         ++frames;
         if (firstFrame < 0) firstFrame = WallSeconds() - started;
+        if (menuReady < 0 && frontEnd && MenuReady(world)) menuReady = WallSeconds() - started;
+        if (stateFile && host.session)
+            stateFile->Update(*host.session, static_cast<uint64_t>(frames), firstFrame * 1000,
+                              menuReady * 1000);
         const bool resolving = LevelManager::THIS && LevelManager::THIS->dragBlocked;
         bench.Record(cpuEnd - cpuStart, cpuDrawn - cpuStep, drawCpu, cpuEnd - cpuDrawn, resolving);
         bench.RecordDrawing(drawn.batches, drawn.triangles, drawn.drawn, drawn.cachedTriangles);
@@ -398,6 +427,12 @@ void GameRun::Loop() {
 
 int GameRun::Finish() {
     int status = 0;
+    if (stateFile && host.session &&
+        !stateFile->Write(*host.session, static_cast<uint64_t>(-1), firstFrame * 1000,
+                          menuReady * 1000)) {
+        err << "bloomchain: cannot write " << options.stateFilePath << "\n";
+        status = 1;
+    }
     if (!options.dumpStatePath.empty()) {
         std::string dump =
             host.session ? DumpLine(host.session->DumpState()) : std::string("{\"state\": null}");
@@ -417,6 +452,7 @@ int GameRun::Finish() {
         out << "bench: first frame drawn " << Ms(firstFrame) << " after start (window "
             << Ms(windowReady - started) << ", game and level " << Ms(gameReady - windowReady)
             << ", pictures decoded alongside in " << Ms(atlas.seconds) << ")\n";
+        if (menuReady >= 0) out << "bench: main menu ready " << Ms(menuReady) << " after start\n";
         bench.Print(out);
         out << "bench: peak resident memory " << std::fixed << std::setprecision(1)
             << PeakResidentBytes() / (1024.0 * 1024.0) << " MB\n";

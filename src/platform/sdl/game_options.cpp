@@ -44,6 +44,8 @@ std::string GameUsage() {
            "  --level-file FILE         play this level file (as level N of --level)\n"
            "  --pieces FILE             put this token grid on the first board\n"
            "  --dump-state-on-exit PATH write the game state as JSON when the game quits\n"
+           "  --state-file PATH         keep the state, the start's times and the buttons on\n"
+           "                            screen in PATH while the game runs (for scripts)\n"
            "  --window WxH              window size (default: as it was last closed, first "
            "540x960)\n"
            "  --fullscreen              fill the screen\n"
@@ -130,6 +132,8 @@ ParsedOptions ParseGameOptions(const std::vector<std::string>& args) {
             if (!value(o.piecesFile)) return r;
         } else if (a == "--dump-state-on-exit") {
             if (!value(o.dumpStatePath)) return r;
+        } else if (a == "--state-file") {
+            if (!value(o.stateFilePath)) return r;
         } else {
             r.error = "unknown option: " + a;
         }

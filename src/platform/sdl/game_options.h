@@ -22,6 +22,7 @@ struct GameOptions {
     std::string levelFile;     // play this file as level `level` instead of the shipped one
     std::string piecesFile;
     std::string dumpStatePath;
+    std::string stateFilePath;  // kept up to date while the game runs, for scripts
     int windowWidth = 540, windowHeight = 960;
     bool windowGiven = false;  // --window: else the size the window had when last closed
     bool fullscreen = false;

@@ -113,7 +113,9 @@ void SdlAudio::PlayMusic(const std::string& clip, bool loop) {
         music_ = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
         musicClip_ = clip;
         if (!music_) {
-            log_ << "music \"" << clip << "\" not found" << std::endl;
+            // Said once a clip: the map and the levels ask for their music again and again.
+            if (missingMusic_.insert(clip).second)
+                log_ << "music \"" << clip << "\" not found" << std::endl;
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/audio.h"
@@ -44,6 +45,7 @@ class SdlAudio : public engine::AudioOutput {
     std::map<std::string, Mix_Chunk*> chunks_;  // null: known to be missing
     Mix_Music* music_ = nullptr;
     std::string musicClip_;
+    std::set<std::string> missingMusic_;  // clips already said to be missing
     float soundVolume_ = 1, musicVolume_ = 1;
 };
 

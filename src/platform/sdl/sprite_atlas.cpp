@@ -57,6 +57,29 @@ bool PngSize(const std::string& path, int& width, int& height) {
     return true;
 }
 
+namespace {
+
+constexpr const char* kPlaceholderSlot = "?placeholder";  // never a file's name
+constexpr int kPlaceholderSize = 16;  // small: it packs into what the others leave
+
+// Light grey crossed by a magenta frame and diagonals: plainly not a picture of the game.
+RgbaImage PlaceholderImage() {
+    RgbaImage img(kPlaceholderSize, kPlaceholderSize);
+    const int last = kPlaceholderSize - 1;
+    for (int y = 0; y <= last; ++y)
+        for (int x = 0; x <= last; ++x) {
+            const bool mark = x == 0 || y == 0 || x == last || y == last || x == y || x + y == last;
+            uint8_t* p = img.At(x, y);
+            p[0] = mark ? 220 : 205;
+            p[1] = mark ? 0 : 205;
+            p[2] = mark ? 160 : 205;
+            p[3] = 255;
+        }
+    return img;
+}
+
+}  // namespace
+
 AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int threads) {
     AtlasSheets out;
     const double started = WallSeconds();
@@ -80,6 +103,8 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
     }
     files.push_back("");  // the blank spot: 4 x 4 so filtering at its centre stays white
     sizes.push_back({0, 0, 4, 4, 0});
+    files.push_back(kPlaceholderSlot);  // drawn for a picture that could not be read
+    sizes.push_back({0, 0, kPlaceholderSize, kPlaceholderSize, 0});
 
     constexpr int kPadding = 1;
     ShelfPacker packer(maxPage, maxPage, kPadding);
@@ -103,6 +128,8 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
             if (files[i].empty()) {
                 img = RgbaImage(4, 4);
                 std::fill(img.pixels.begin(), img.pixels.end(), uint8_t{255});
+            } else if (files[i] == kPlaceholderSlot) {
+                img = PlaceholderImage();
             } else if (!LoadRgbaImage(spritesDir + "/" + files[i], img) ||
                        img.width != placed[i]->w || img.height != placed[i]->h) {
                 ++unreadable;
@@ -125,6 +152,8 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
         if (!placed[i]) continue;
         if (files[i].empty())
             out.blank = *placed[i];
+        else if (files[i] == kPlaceholderSlot)
+            out.placeholder = *placed[i];
         else
             out.files[files[i]] = *placed[i];
     }
@@ -178,11 +207,17 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
         regions_[fs::path(file).stem().string()] = regionOf(place, 0);
         ++figures.pictures;
     }
-    // Registered names win over file names.
+    // Registered names win over file names. A registered picture whose file is missing
+    // or could not be read shows the placeholder, so what it stands for stays visible.
+    const bool placeholder = sheets.placeholder.w > 0 && pages[sheets.placeholder.page].id >= 0;
     for (const auto& [name, sprite] : registered) {
         auto it = sheets.files.find(sprite.file);
-        if (it != sheets.files.end() && pages[it->second.page].id >= 0)
+        if (it != sheets.files.end() && pages[it->second.page].id >= 0) {
             regions_[name] = regionOf(it->second, 0);
+        } else if (placeholder) {
+            regions_[name] = regionOf(sheets.placeholder, 0);
+            figures.placeholders.push_back(name);
+        }
     }
     return figures;
 }

@@ -26,6 +26,8 @@ bool PngSize(const std::string& path, int& width, int& height);
 
 struct AtlasFigures {
     int pictures = 0, pages = 0, missing = 0;
+    /// Registered pictures shown as the placeholder: their files are missing or unreadable.
+    std::vector<std::string> placeholders;
     long long pixels = 0;  // texture pixels allocated
     double seconds = 0;    // time spent decoding and packing
 };
@@ -36,6 +38,7 @@ struct AtlasSheets {
     std::vector<RgbaImage> pages;
     std::map<std::string, PackRect> files;  // file name -> its place
     PackRect blank;                         // the white spot for plain colour
+    PackRect placeholder;                   // stands in for a picture that cannot be read
     int missing = 0;                        // files that could not be read or placed
     double seconds = 0;
 
