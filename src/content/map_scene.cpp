@@ -7,6 +7,7 @@
 #include "content/game_content.h"
 #include "content/reward_screens.h"
 #include "content/ui_kit.h"
+#include "frontend/gui_events.h"
 #include "online/friends_on_map.h"
 #include "profile/game_total_levels.h"
 #include "profile/levels_map.h"
@@ -295,6 +296,7 @@ void BuildMapScene(World& w, GameObject& map, GameObject& camera, GameObject& pr
     levelsMap.levelsRoot = &holder;
     levelsMap.WaypointsMover = &mover;
     levelsMap.MapCamera = &mapCamera;
+    map.AddComponent<GUIEvents>();
     BuildMapScreen(w, map, camera, profile, mapCamera);
 }
 

@@ -129,6 +129,28 @@ TEST_F(FrontEnd, PlayOpensTheMapAndLetsItScroll) {
     EXPECT_TRUE(world().FindIncludingInactive("LevelsMap")->activeSelf());
 }
 
+// The back key on the bare map brings the main menu back, and only that: the same press
+// does not open the quit dialog, the next one does. Over a popup it is the popup's key.
+TEST_F(FrontEnd, TheBackKeyOnTheMapGoesBackToTheMainMenu) {
+    world().StepSeconds(3);
+    Global("MainMenu")->SendMessage("PlayButton");
+    world().StepSeconds(1);
+    engine::GameObject* settings = Global("Settings");
+    ASSERT_NE(settings, nullptr);
+    settings->SetActive(true);
+    world().StepSeconds(1);
+    Back();
+    EXPECT_FALSE(settings->activeSelf());
+    EXPECT_FALSE(Global("MainMenu")->activeSelf());
+
+    Back();
+    EXPECT_TRUE(Global("MainMenu")->activeSelf());
+    EXPECT_FALSE(Global("QuitGame")->activeSelf());
+    EXPECT_FALSE(InitScript::mapScrolling);
+    Back();
+    EXPECT_TRUE(Global("QuitGame")->activeSelf());
+}
+
 TEST(SettingsMenu, ShowsTheScreenSize) {
     engine::World world;
     world.SetScreenSize(1080, 1920);
