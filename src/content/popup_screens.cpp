@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "profile/init_script.h"
 #include "rules/counter.h"
+#include "rules/global_canvas.h"
 #include "rules/object_names.h"
 #include "rules/tutorial_manager.h"
 
@@ -33,9 +34,7 @@ GameObject& Picture(World& w, GameObject& parent, const char* name, const char* 
 }
 
 GameObject* GlobalPopup(World& w, const char* name) {
-    GameObject* g = w.FindIncludingInactive(names::kCanvasGlobal);
-    engine::Transform* t = g ? g->transform().Find(name) : nullptr;
-    return t ? &t->gameObject() : nullptr;
+    return GlobalChild(w, name);
 }
 
 // A round picture button on the map's right edge, `y` below the top.

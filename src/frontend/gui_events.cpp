@@ -4,6 +4,7 @@
 #include "frontend/sound_base.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
+#include "rules/global_canvas.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -24,20 +25,14 @@ void GUIEvents::Update() {
     for (const auto& child : global->children())
         if (child->activeSelf()) isAlldisable = false;
     if (!isAlldisable) return;
-    if (engine::GameObject* menu = Global(names::kMainMenu)) menu->SetActive(true);
+    if (engine::GameObject* menu = GlobalChild(world(), names::kMainMenu)) menu->SetActive(true);
 }
 
 void GUIEvents::GoMainMenu() {
     SoundBase::Play(world(), "click");
-    if (engine::GameObject* menu = Global(names::kMainMenu)) menu->SetActive(true);
+    if (engine::GameObject* menu = GlobalChild(world(), names::kMainMenu)) menu->SetActive(true);
     AnalyticsU::changeScreen("Main Menu");
     InitScript::mapScrolling = false;
-}
-
-engine::GameObject* GUIEvents::Global(const char* child) const {
-    engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal);
-    engine::Transform* t = global ? global->transform().Find(child) : nullptr;
-    return t ? &t->gameObject() : nullptr;
 }
 
 }  // namespace bloom

@@ -17,9 +17,6 @@ class GUIEvents : public engine::Component {
   protected:
     void Awake() override;
     void Update() override;
-
-  private:
-    engine::GameObject* Global(const char* child) const;
 };
 
 }  // namespace bloom

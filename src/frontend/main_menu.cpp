@@ -7,6 +7,7 @@
 #include "profile/init_script.h"
 #include "profile/levels_map.h"
 #include "profile/store_keys.h"
+#include "rules/global_canvas.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -57,9 +58,7 @@ void MainMenuScript::Update() {
 }
 
 engine::GameObject* MainMenuScript::Global(const char* child) const {
-    engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal);
-    engine::Transform* t = global ? global->transform().Find(child) : nullptr;
-    return t ? &t->gameObject() : nullptr;
+    return GlobalChild(world(), child);
 }
 
 void MainMenuScript::Settings() {

@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
+#include "rules/global_canvas.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -66,11 +67,10 @@ int InitScript::LifeShopPrice() const {
 
 bool InitScript::OpenLifeShop() {
     if (Lifes >= CapOfLife) return false;
-    engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal);
-    engine::Transform* shop = global ? global->transform().Find(names::kLiveShop) : nullptr;
+    engine::GameObject* shop = GlobalChild(world(), names::kLiveShop);
     if (!shop) return false;
-    shop->gameObject().SetActive(true);
-    if (engine::Transform* price = shop->Find(kPricePath))
+    shop->SetActive(true);
+    if (engine::Transform* price = shop->transform().Find(kPricePath))
         if (auto* text = price->gameObject().GetComponent<engine::Text>())
             text->text = std::to_string(LifeShopPrice());
     AnalyticsU::changeScreen("Life Shop");
