@@ -21,16 +21,7 @@ out="$root/docs/screenshots"
 [ -x "$game" ] || { echo "screenshots: $game is not built" >&2; exit 1; }
 mkdir -p "$out"
 
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+open_work_dir "screenshots"
 
 start_virtual_display "$work" 1100x2400x24 || { echo "screenshots: Xvfb did not start" >&2; exit 1; }
 

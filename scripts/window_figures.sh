@@ -22,14 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 game="$build/bin/bloomchain"
 [ -x "$game" ] || { echo "$game is not built" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+open_work_dir "window figures"
 start_virtual_display "$work" 540x960x24 || { echo "Xvfb did not start" >&2; exit 1; }
 
 for renderer in "${renderers[@]}"; do

@@ -21,3 +21,23 @@ start_virtual_display() {
     fi
     export DISPLAY=":$number" SDL_VIDEODRIVER=x11
 }
+
+#   open_work_dir LABEL
+#
+# Makes a temporary folder $work and, when the script exits, stops the game ($game_pid, if
+# set) and Xvfb ($xvfb_pid) and removes the folder; with SMOKE_KEEP=1 the folder is kept
+# and its place said, prefixed by LABEL.
+open_work_dir() {
+    work=$(mktemp -d)
+    work_label=$1
+    xvfb_pid=""
+    game_pid=""
+    trap close_work_dir EXIT
+}
+
+close_work_dir() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    if [ "${SMOKE_KEEP:-0}" = 1 ]; then echo "$work_label: files kept in $work"; else rm -rf "$work"; fi
+}

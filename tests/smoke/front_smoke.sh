@@ -22,14 +22,7 @@ for tool in Xvfb xdotool import python3; do
     command -v "$tool" >/dev/null || { echo "front smoke: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    if [ "${SMOKE_KEEP:-0}" = 1 ]; then echo "front smoke: files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+open_work_dir "front smoke"
 start_virtual_display "$work" 540x960x24 || { echo "front smoke: Xvfb did not start" >&2; exit 1; }
 
 args=("$game" "$work")

@@ -27,16 +27,7 @@ for tool in Xvfb xdotool import convert python3; do
     command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install xvfb xdotool imagemagick python3)"
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    if [ "${SMOKE_KEEP:-0}" = 1 ]; then echo "smoke: files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+open_work_dir "smoke"
 
 # With no display at all the game says so and exits 1 instead of running on unseen.
 status=0
