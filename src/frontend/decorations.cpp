@@ -12,15 +12,20 @@ namespace bloom {
 
 namespace {
 
-constexpr std::array<std::string_view, kTweentypeCount> kTweentypeNames = {
-    "easeInQuad",      "easeOutQuad",      "easeInOutQuad", "easeInCubic",    "easeOutCubic",
-    "easeInOutCubic",  "easeInQuart",      "easeOutQuart",  "easeInOutQuart", "easeInQuint",
-    "easeOutQuint",    "easeInOutQuint",   "easeInSine",    "easeOutSine",    "easeInOutSine",
-    "easeInExpo",      "easeOutExpo",      "easeInOutExpo", "easeInCirc",     "easeOutCirc",
-    "easeInOutCirc",   "linear",           "spring",        "easeInBounce",   "easeOutBounce",
-    "easeInOutBounce", "easeInBack",       "easeOutBack",   "easeInOutBack",  "easeInElastic",
-    "easeOutElastic",  "easeInOutElastic",
-};
+// The tween facility's ease of each Tweentype, in the screens' numbering.
+constexpr std::array<engine::EaseType, kTweentypeCount> kEaseOfTweentype = [] {
+    using E = engine::EaseType;
+    return std::array{
+        E::easeInQuad,     E::easeOutQuad,     E::easeInOutQuad,  E::easeInCubic,
+        E::easeOutCubic,   E::easeInOutCubic,  E::easeInQuart,    E::easeOutQuart,
+        E::easeInOutQuart, E::easeInQuint,     E::easeOutQuint,   E::easeInOutQuint,
+        E::easeInSine,     E::easeOutSine,     E::easeInOutSine,  E::easeInExpo,
+        E::easeOutExpo,    E::easeInOutExpo,   E::easeInCirc,     E::easeOutCirc,
+        E::easeInOutCirc,  E::linear,          E::spring,         E::easeInBounce,
+        E::easeOutBounce,  E::easeInOutBounce, E::easeInBack,     E::easeOutBack,
+        E::easeInOutBack,  E::easeInElastic,   E::easeOutElastic, E::easeInOutElastic,
+    };
+}();
 static_assert(static_cast<int>(Tweentype::easeInOutElastic) + 1 == kTweentypeCount);
 
 constexpr const char* kTweenComplete = "tweenComplete";
@@ -37,11 +42,12 @@ engine::Color* ColourOf(engine::GameObject& obj) {
 
 std::string_view TweentypeName(Tweentype type) {
     const auto i = static_cast<size_t>(type);
-    return i < kTweentypeNames.size() ? kTweentypeNames[i] : std::string_view();
+    return i < kEaseOfTweentype.size() ? engine::EaseName(kEaseOfTweentype[i]) : std::string_view();
 }
 
 engine::EaseType EaseOf(Tweentype type) {
-    return engine::EaseFromName(TweentypeName(type)).value_or(engine::EaseType::linear);
+    const auto i = static_cast<size_t>(type);
+    return i < kEaseOfTweentype.size() ? kEaseOfTweentype[i] : engine::EaseType::linear;
 }
 
 TweenPreset PresetOf(Tweenbuttons preset) {
