@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "rules/ui_parts.h"
+
 namespace bloom {
 
 using engine::Color;
@@ -26,17 +28,10 @@ constexpr Promotion kPromotions[] = {
 
 const Color kCardInk{0.42f, 0.24f, 0.1f, 1};
 
-engine::RectTransform& Place(GameObject& obj, engine::Vec2 size, engine::Vec2 at = {}) {
-    auto& r = obj.AddComponent<engine::RectTransform>();
-    r.sizeDelta = size;
-    r.anchoredPosition = at;
-    return r;
-}
-
 engine::Text& Label(engine::World& w, GameObject& parent, const char* name, const char* text,
                     int size, engine::Vec2 box, engine::Vec2 at, Color color = kCardInk) {
     GameObject& obj = w.CreateObject(name, &parent);
-    Place(obj, box, at);
+    AddRect(obj, box, at);
     auto& t = obj.AddComponent<engine::Text>();
     t.text = text;
     t.fontSize = size;
@@ -47,12 +42,8 @@ engine::Text& Label(engine::World& w, GameObject& parent, const char* name, cons
 
 engine::Image& Picture(engine::World& w, GameObject& parent, const char* name, const char* sprite,
                        engine::Vec2 size, engine::Vec2 at) {
-    GameObject& obj = w.CreateObject(name, &parent);
-    Place(obj, size, at);
-    auto& image = obj.AddComponent<engine::Image>();
-    image.sprite = sprite;
-    image.raycastTarget = false;
-    return image;
+    return *MakeImage(w, parent, name, sprite, size, at, /*keepAspect=*/false)
+                .GetComponent<engine::Image>();
 }
 
 // A screen-filling layer that takes every touch, so nothing of the game below reacts.
@@ -67,7 +58,7 @@ GameObject& Cover(engine::World& w, GameObject& canvas, const char* name) {
 
 GameObject& Card(engine::World& w, GameObject& root, engine::Vec2 size) {
     GameObject& card = w.CreateObject("Card", &root);
-    Place(card, size);
+    AddRect(card, size);
     card.AddComponent<engine::Image>().sprite = "panel";
     // Whose card this is: players must never take it for a part of the game.
     Label(w, card, "Tag", "Ad", 40, {120, 60}, {-size.x / 2 + 110, size.y / 2 - 70});
@@ -207,7 +198,7 @@ GameObject& StandInAdNetwork::BuildInterstitialCard(GameObject& canvas) {
     Label(w, card, "Body", "", 46, {740, 220}, {0, -220});
     Label(w, card, "Countdown", "", 56, {110, 110}, {360, 560});
     GameObject& close = w.CreateObject("Close", &card);
-    Place(close, {110, 110}, {360, 560});
+    AddRect(close, {110, 110}, {360, 560});
     close.AddComponent<engine::Image>().sprite = "icon_close";
     std::weak_ptr<char> alive = alive_;
     close.AddComponent<engine::Button>().AddListener([this, alive] {
@@ -234,7 +225,7 @@ GameObject& StandInAdNetwork::BuildVideoCard(GameObject& canvas) {
     Picture(w, card, "Picture", "icon_gem", {300, 300}, {0, 200});
     Label(w, card, "Headline", "Watch to the end for a reward", 54, {780, 110}, {0, -40});
     GameObject& bar = w.CreateObject("Progress", &card);
-    Place(bar, {700, 60}, {0, -200});
+    AddRect(bar, {700, 60}, {0, -200});
     bar.AddComponent<engine::Image>().sprite = "bar_back";
     auto& fill = Picture(w, bar, "Fill", "bar_fill", {700, 60}, {});
     fill.type = engine::Image::Type::Filled;
@@ -242,7 +233,7 @@ GameObject& StandInAdNetwork::BuildVideoCard(GameObject& canvas) {
     fill.fillAmount = 0;
     Label(w, card, "Caption", "", 44, {700, 80}, {0, -310});
     GameObject& close = w.CreateObject("Close", &card);
-    Place(close, {110, 110}, {360, 460});
+    AddRect(close, {110, 110}, {360, 460});
     close.AddComponent<engine::Image>().sprite = "icon_close";
     std::weak_ptr<char> alive = alive_;
     close.AddComponent<engine::Button>().AddListener([this, alive] {

@@ -25,12 +25,7 @@ constexpr const char* kPromotedGameLink =
 
 GameObject& Picture(World& w, GameObject& parent, const char* name, const char* sprite, Vec2 size,
                     Vec2 at) {
-    GameObject& obj = w.CreateObject(name, &parent);
-    AddRect(obj, size, at);
-    auto& image = obj.AddComponent<engine::Image>();
-    image.sprite = sprite;
-    image.raycastTarget = false;
-    return obj;
+    return MakeImage(w, parent, name, sprite, size, at, /*keepAspect=*/false);
 }
 
 GameObject* GlobalPopup(World& w, const char* name) {

@@ -59,15 +59,13 @@ void SliceAxis(int part, float border, float& aMin, float& aMax, float& pivot, f
 }  // namespace
 
 GameObject& MakeImage(World& w, GameObject& parent, const char* name, const char* sprite, Vec2 size,
-                      Vec2 at) {
+                      Vec2 at, bool keepAspect) {
     GameObject& obj = w.CreateObject(name, &parent);
-    auto& rect = obj.AddComponent<engine::RectTransform>();
-    rect.sizeDelta = size;
-    rect.anchoredPosition = at;
+    AddRect(obj, size, at);
     auto& image = obj.AddComponent<engine::Image>();
     image.sprite = sprite;
     image.raycastTarget = false;
-    image.preserveAspect = true;
+    image.preserveAspect = keepAspect;
     return obj;
 }
 

@@ -31,9 +31,11 @@ engine::RectTransform& AddRect(engine::GameObject& obj, engine::Vec2 size, engin
 /// Anchors and pivot at one point of the parent: (0, 1) is its top-left corner.
 void Pin(engine::RectTransform& r, engine::Vec2 anchor);
 
-/// A picture on a screen that takes no pointer, keeping its aspect inside `size`.
+/// A picture on a screen that takes no pointer, keeping its aspect inside `size` unless
+/// `keepAspect` is false (then it fills `size`).
 engine::GameObject& MakeImage(engine::World& w, engine::GameObject& parent, const char* name,
-                              const char* sprite, engine::Vec2 size, engine::Vec2 at = {});
+                              const char* sprite, engine::Vec2 size, engine::Vec2 at = {},
+                              bool keepAspect = true);
 /// Draws the "panel" picture over the whole of `parent` with its wooden frame kept
 /// `border` canvas units thick whatever the parent's size (a child "Frame").
 engine::GameObject& AddPanelFrame(engine::World& world, engine::GameObject& parent, float border);
