@@ -25,7 +25,8 @@ void GUIEvents::Update() {
     for (const auto& child : global->children())
         if (child->activeSelf()) isAlldisable = false;
     if (!isAlldisable) return;
-    if (engine::GameObject* menu = GlobalChild(world(), names::kMainMenu)) menu->SetActive(true);
+    if (engine::Transform* menu = global->transform().Find(names::kMainMenu))
+        menu->gameObject().SetActive(true);
 }
 
 void GUIEvents::GoMainMenu() {
