@@ -18,6 +18,7 @@
 #include "content/ui_kit.h"
 #include "engine/particles.h"
 #include "engine/ui.h"
+#include "frontend/tutorial_card.h"
 #include "level/events_listener.h"
 #include "level/level_manager.h"
 #include "level/square.h"
@@ -171,6 +172,57 @@ void AddPauseButton(World& w, GameObject& levelCanvas) {
     });
 }
 
+// The picture card: the chain first, then each board element in the order the levels bring
+// them in. Each page's picture, and the text under it.
+struct CardPage {
+    const char* picture;
+    const char* text;
+};
+constexpr CardPage kCardPages[] = {
+    {"card_chain", "Drag across three or more pieces of one colour, diagonals too."},
+    {"card_ingredient",
+     "Clear the pieces under an ingredient to drop it. It is collected on the bottom row."},
+    {"card_boulder", "Boulders block the board. Clear a piece beside a boulder to break it."},
+    {"card_cage", "A cage holds its piece. Chain the caged piece to break the cage."},
+    {"card_bomb", "A bomb counts down with every move. Chain it before it reaches zero!"},
+};
+
+GameObject& PageButton(World& w, GameObject& card, const char* name, const char* sprite, float x) {
+    GameObject& b = MakeImage(w, card, name, sprite, {140, 140}, {x, -400}, false);
+    b.GetComponent<engine::Image>()->raycastTarget = true;
+    auto& button = b.AddComponent<engine::Button>();
+    button.onClickOperation = name;
+    button.onClickTarget = &card;
+    return b;
+}
+
+void BuildPictureCard(World& w, GameObject& global) {
+    GameObject& popup = MakePopup(w, global, "Tutorial", 1200, "How to play");
+    GameObject& card = CardOf(popup);
+    // On the card: the popup's own "Next" closes it.
+    auto& pages = card.AddComponent<Tutorial>();
+    for (const CardPage& page : kCardPages) {
+        pages.sprites.emplace_back(page.picture);
+        pages.captions.emplace_back(page.text);
+    }
+    pages.tutorial_ingrediants = kCardPages[1].picture;
+    pages.tutorial_spikes = kCardPages[2].picture;
+    pages.tutorial_iceblock = kCardPages[3].picture;
+    pages.tutorial_pumpkins = kCardPages[4].picture;
+    pages.image =
+        MakeImage(w, card, "Picture", "", {720, 450}, {0, 170}, true).GetComponent<engine::Image>();
+    pages.caption =
+        MakeBody(w, card, "Info", "", {700, 200}, {0, -170}, 44).GetComponent<engine::Text>();
+    pages.SetImage();
+    PageButton(w, card, "Back", "page_back", -280);
+    PageButton(w, card, "Next", "page_next", 280);
+    // Closing leaves the game state as it is: the card also opens over the map and while
+    // the board slides in.
+    MakeButton(w, card, "Ok", popup, "CloseMenu", {0, -400}, "Got it")
+        .GetComponent<engine::RectTransform>()
+        ->sizeDelta = {360, 150};
+}
+
 void BuildPopups(World& w, GameObject& global, LevelManager& level) {
     // The level-start dialog: the goals, the two pre-game boosts, Play.
     GameObject& menuPlay = MakePopup(w, global, names::kMenuPlay, 1040, "");
@@ -211,14 +263,7 @@ void BuildPopups(World& w, GameObject& global, LevelManager& level) {
     MakeButton(w, CardOf(shop), "Buy", profile, "BuyLifeShop", {0, -260}, "Buy");
     AddCloseButton(w, shop);
 
-    GameObject& tutorial = MakePopup(w, global, "Tutorial", 820, "How to play");
-    GameObject& hand = w.CreateObject("Hand", &CardOf(tutorial));
-    AddRect(hand, {150, 150}, {0, 150});
-    hand.AddComponent<engine::Image>().sprite = "hint_hand";
-    MakeBody(w, CardOf(tutorial), "Info",
-             "Drag across three or more pieces of one colour, diagonals too.", {680, 200},
-             {0, -30});
-    MakeButton(w, CardOf(tutorial), "Play", tutorial, "PlayTutorial", {0, -260}, "Play");
+    BuildPictureCard(w, global);
 }
 
 }  // namespace

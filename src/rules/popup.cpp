@@ -7,9 +7,11 @@
 #include "ads/analytics.h"
 #include "ads/rewarded_ads.h"
 #include "engine/ui.h"
+#include "frontend/tutorial_card.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
 #include "rules/boost_icon.h"
+#include "rules/global_canvas.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -194,9 +196,11 @@ void Popup::OnOpened() {
             if (level != card.level || store.GetInt(card.key) != 0) continue;
             store.SetInt(card.key, 1);
             store.Flush();
-            if (engine::GameObject* global = world().FindIncludingInactive(names::kCanvasGlobal))
-                if (engine::Transform* t = global->transform().Find("Tutorial"))
-                    t->gameObject().SetActive(true);
+            engine::GameObject* shown = GlobalChild(world(), "Tutorial");
+            if (!shown) continue;
+            if (auto* pictures = shown->GetComponentInChildren<Tutorial>(true))
+                pictures->ShowPicture(pictures->PictureFor(card.key));
+            shown->SetActive(true);
         }
     }
     if (n == names::kMenuPlay) {
