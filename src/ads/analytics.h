@@ -76,6 +76,9 @@ class JsonLinesAnalytics : public AnalyticsSink {
     std::thread worker_;
 };
 
+/// The screen name of the level map.
+inline constexpr const char* kMapScreen = "Garden Map";
+
 /// The game's analytics object: one for the run (a second one destroys itself at once).
 class AnalyticsU : public engine::Component {
   public:

@@ -18,6 +18,7 @@
 #include "content/ui_kit.h"
 #include "engine/particles.h"
 #include "engine/ui.h"
+#include "frontend/gui_events.h"
 #include "frontend/tutorial_card.h"
 #include "level/events_listener.h"
 #include "level/level_manager.h"
@@ -167,9 +168,7 @@ void AddPauseButton(World& w, GameObject& levelCanvas) {
     rect.anchorMin = rect.anchorMax = {0, 0};
     rect.pivot = {0, 1};
     b.AddComponent<engine::Image>().sprite = "icon_pause";
-    b.AddComponent<engine::Button>().AddListener([&w] {
-        if (LevelManager::THIS && LevelManager::THIS->OpenPause()) w.audio().PlayOneShot("click");
-    });
+    b.AddComponent<engine::Button>().AddListener([&w] { GUIEvents::Pause(w); });
 }
 
 // The picture card: the chain first, then each board element in the order the levels bring

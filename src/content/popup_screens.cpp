@@ -4,6 +4,7 @@
 
 #include "content/ui_kit.h"
 #include "engine/ui.h"
+#include "frontend/gui_events.h"
 #include "profile/init_script.h"
 #include "rules/counter.h"
 #include "rules/global_canvas.h"
@@ -170,20 +171,14 @@ void BuildMapPopups(World& w, GameObject& global, GameObject& mapCanvas) {
         [&w] { w.device().OpenLink(kPromotedGameLink); });
     AddCloseButton(w, promo);
 
-    // The map's buttons: the settings toggle, friends (a panel of its own when offline)
-    // and the promotion.
-    RightMapButton(w, mapCanvas, "SettingsButton", "icon_settings", "Settings", -190)
-        .AddListener([&w] {
-            w.audio().PlayOneShot("click");
-            if (GameObject* panel = GlobalPopup(w, "Settings")) {
-                if (panel->activeSelf()) {
-                    panel->SendMessage("CloseMenu");
-                } else {
-                    panel->SetActive(true);
-                }
-            }
-            InitScript::mapScrolling = false;
-        });
+    // The map's buttons: the settings toggle, friends (a panel of its own when offline),
+    // the promotion and a video paying gems.
+    GameObject& events = w.FindObjectOfType<GUIEvents>(true)->gameObject();
+    engine::Button& settingsButton =
+        RightMapButton(w, mapCanvas, "SettingsButton", "icon_settings", "Settings", -190);
+    settingsButton.onClickOperation = "Settings";
+    settingsButton.onClickTarget = &events;
+    settingsButton.onClickArgs = {names::kSettings};
     RightMapButton(w, mapCanvas, "FriendsButton", "icon_life", "Friends", -420).AddListener([&w] {
         w.audio().PlayOneShot("click");
         if (GameObject* panel =
@@ -195,6 +190,10 @@ void BuildMapPopups(World& w, GameObject& global, GameObject& mapCanvas) {
         w.audio().PlayOneShot("click");
         if (GameObject* panel = GlobalPopup(w, "CrossPromotion")) panel->SetActive(true);
     });
+    engine::Button& gems =
+        RightMapButton(w, mapCanvas, "FreeGems", "icon_video", "Free gems", -880);
+    gems.onClickOperation = "FreeReward";
+    gems.onClickTarget = &events;
 }
 
 }  // namespace bloom

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/ui_kit.h"
+#include "frontend/gui_events.h"
 #include "profile/init_script.h"
 #include "profile/reward_panels.h"
 #include "profile/reward_tables.h"
@@ -150,22 +151,16 @@ void BuildRewardScreens(World& w, GameObject& global, GameObject& mapCanvas, Gam
     BuildRatePopup(w, global);
 
     engine::World* world = &w;
+    engine::Ref<GUIEvents> events = w.FindObjectOfType<GUIEvents>(true);
     GameObject& chest = MapButton(w, mapCanvas, "ChestButton", "chest", "Chests", {30, 700});
-    chest.GetComponent<engine::Button>()->AddListener([world] {
-        GameObject* g = world->FindIncludingInactive("CanvasGlobal");
-        engine::Transform* panel = g ? g->transform().Find("LevelReward") : nullptr;
-        if (!panel) return;
+    chest.GetComponent<engine::Button>()->AddListener([world, events] {
         // The block of the level the marker stands on.
         const int level = std::max(1, world->store().GetInt(keys::kCurrentUnlockedLevel));
-        panel->gameObject().GetComponent<LevelReward>()->rewardLevel =
-            kChestBlock * ((level + kChestBlock - 1) / kChestBlock);
-        panel->gameObject().SetActive(true);
+        if (events) events->OpenChestBox(kChestBlock * ((level + kChestBlock - 1) / kChestBlock));
     });
     GameObject& spin = MapButton(w, mapCanvas, "WheelButton", "prize_wheel", "Spin", {30, 460});
-    spin.GetComponent<engine::Button>()->AddListener([world] {
-        if (GameObject* g = world->FindIncludingInactive("CanvasGlobal"))
-            if (engine::Transform* panel = g->transform().Find("PrizeWheel"))
-                panel->gameObject().SetActive(true);
+    spin.GetComponent<engine::Button>()->AddListener([events] {
+        if (events) events->SpinWheel();
     });
     GameObject& daily = MapButton(w, mapCanvas, "DailyGift", "icon_ticket", "Daily", {30, 220});
     auto& mission = daily.AddComponent<DailyMissionScript>();

@@ -2,6 +2,7 @@
 
 #include "ads/analytics.h"
 #include "engine/ui.h"
+#include "frontend/gui_events.h"
 #include "frontend/sound_base.h"
 #include "level/level_manager.h"
 #include "profile/init_script.h"
@@ -62,14 +63,7 @@ engine::GameObject* MainMenuScript::Global(const char* child) const {
 }
 
 void MainMenuScript::Settings() {
-    SoundBase::Play(world(), kClick);
-    if (engine::GameObject* panel = Global(names::kSettings)) {
-        if (panel->activeSelf())
-            panel->SendMessage("CloseMenu");
-        else
-            panel->SetActive(true);
-    }
-    InitScript::mapScrolling = false;
+    if (engine::GameObject* panel = Global(names::kSettings)) TogglePanel(world(), *panel);
 }
 
 void MainMenuScript::QuitYes() {
@@ -89,7 +83,7 @@ void MainMenuScript::QuitNo() {
 void MainMenuScript::PlayButton() {
     gameObject().SetActive(false);
     SoundBase::Play(world(), kClick);
-    AnalyticsU::changeScreen("Garden Map");
+    AnalyticsU::changeScreen(kMapScreen);
     if (LevelManager* lm = LevelManager::THIS) lm->EnableMap(true);
     LevelsMap::SetCameraToCharacterOnPlay();
     InitScript::mapScrolling = true;

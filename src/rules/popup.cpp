@@ -308,6 +308,7 @@ void Popup::Close() {
     if (engine::GameObject* g = Global())
         for (const auto& child : g->children())
             if (child->activeSelf()) return;
+    AnalyticsU::changeScreen(kMapScreen);
     InitScript::mapScrolling = true;
 }
 
