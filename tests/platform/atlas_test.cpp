@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/sdl/atlas_image.h"
-#include "platform/sdl/shelf_packer.h"
+#include "platform/sdl/skyline_packer.h"
 
 namespace bloom::sdl {
 namespace {
@@ -15,13 +15,13 @@ bool Overlap(const PackRect& a, const PackRect& b, int pad) {
            a.y - pad < b.y + b.h + pad && b.y - pad < a.y + a.h + pad;
 }
 
-TEST(ShelfPacker, PlacesEveryPictureInsideAPageWithoutTouchingAnother) {
+TEST(SkylinePacker, PlacesEveryPictureInsideAPageWithoutTouchingAnother) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> side(4, 140);
     std::vector<PackRect> sizes;
     for (int i = 0; i < 300; ++i) sizes.push_back({0, 0, side(rng), side(rng), 0});
     const int pad = 1;
-    ShelfPacker packer(512, 512, pad);
+    SkylinePacker packer(512, 512, pad);
     auto placed = packer.Pack(sizes);
     ASSERT_EQ(placed.size(), sizes.size());
     EXPECT_GT(packer.pageCount(), 1);  // 300 pictures this size cannot share one page
@@ -39,10 +39,10 @@ TEST(ShelfPacker, PlacesEveryPictureInsideAPageWithoutTouchingAnother) {
     }
 }
 
-TEST(ShelfPacker, EqualSpritesFillRowsBeforeOpeningANewOne) {
+TEST(SkylinePacker, EqualSpritesFillRowsBeforeOpeningANewOne) {
     // 128 px sprites with 1 px padding: 130 px each, three to a 400 px row.
     std::vector<PackRect> sizes(7, PackRect{0, 0, 128, 128, 0});
-    ShelfPacker packer(400, 1000, 1);
+    SkylinePacker packer(400, 1000, 1);
     auto placed = packer.Pack(sizes);
     EXPECT_EQ(packer.pageCount(), 1);
     EXPECT_EQ(packer.usedHeight(0), 3 * 130);
@@ -51,8 +51,24 @@ TEST(ShelfPacker, EqualSpritesFillRowsBeforeOpeningANewOne) {
     EXPECT_EQ(firstRow, 3);
 }
 
-TEST(ShelfPacker, RefusesPicturesLargerThanAPageOrEmpty) {
-    ShelfPacker packer(256, 256, 1);
+TEST(SkylinePacker, ShortPicturesStackBesideATallOneInsteadOfOpeningRows) {
+    // A tall picture and 28 small ones: the small ones fill the 198 px beside it, four
+    // across and seven high; rows of their own under it would need a second page.
+    std::vector<PackRect> sizes{{0, 0, 100, 290, 0}};
+    for (int i = 0; i < 28; ++i) sizes.push_back({0, 0, 40, 40, 0});
+    SkylinePacker packer(300, 300, 1);
+    auto placed = packer.Pack(sizes);
+    EXPECT_EQ(packer.pageCount(), 1);
+    EXPECT_LE(packer.usedHeight(0), 300);
+    for (size_t i = 1; i < placed.size(); ++i) {
+        ASSERT_TRUE(placed[i]) << i;
+        EXPECT_GE(placed[i]->x, 102) << i;
+        for (size_t j = 0; j < i; ++j) ASSERT_FALSE(Overlap(*placed[i], *placed[j], 1));
+    }
+}
+
+TEST(SkylinePacker, RefusesPicturesLargerThanAPageOrEmpty) {
+    SkylinePacker packer(256, 256, 1);
     auto placed = packer.Pack({{0, 0, 255, 10, 0}, {0, 0, 254, 254, 0}, {0, 0, 0, 5, 0}});
     EXPECT_FALSE(placed[0]);  // 255 + 2 padding does not fit 256
     EXPECT_TRUE(placed[1]);

@@ -6,25 +6,47 @@
 namespace bloom::sdl {
 
 void BleedColour(RgbaImage& image, int passes) {
-    const int w = image.width, h = image.height;
-    if (w <= 0 || h <= 0) return;
-    // 1: has a colour (visible, or filled by an earlier pass).
+    BleedColour(image, 0, 0, image.width, image.height, passes);
+}
+
+void BleedColour(RgbaImage& sheet, int left, int top, int w, int h, int passes) {
+    if (w <= 0 || h <= 0 || left < 0 || top < 0 || left + w > sheet.width || top + h > sheet.height)
+        return;
+    auto pixel = [&](int x, int y) { return sheet.At(left + x, top + y); };
+    // 1: has a colour (visible, or filled by an earlier pass). A picture with nothing clear
+    // (a backdrop) has nothing to fill.
     std::vector<uint8_t> known(size_t(w) * h);
-    for (int i = 0; i < w * h; ++i) known[i] = image.pixels[size_t(i) * 4 + 3] > 0;
+    bool anyClear = false;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = pixel(0, y);
+        uint8_t* k = &known[size_t(y) * w];
+        for (int x = 0; x < w; ++x) k[x] = p[size_t(x) * 4 + 3] > 0;
+        for (int x = 0; x < w; ++x) anyClear |= k[x] == 0;
+    }
+    if (!anyClear) return;
+    // A pixel is filled when it is unknown and a known one touches it: the known mask
+    // widened by one pixel, a row at a time, finds those without looking at each
+    // neighbour of every clear pixel.
+    std::vector<uint8_t> column(size_t(w) + 2);  // known above, here or below; padded
     std::vector<int> fill;
     for (int pass = 0; pass < passes; ++pass) {
         fill.clear();
         for (int y = 0; y < h; ++y) {
+            const uint8_t* k = &known[size_t(y) * w];
+            const uint8_t* above = y > 0 ? k - w : k;
+            const uint8_t* below = y + 1 < h ? k + w : k;
+            for (int x = 0; x < w; ++x) column[x + 1] = above[x] | k[x] | below[x];
             for (int x = 0; x < w; ++x) {
-                if (known[size_t(y) * w + x]) continue;
+                if (k[x] || !(column[x] | column[x + 1] | column[x + 2])) continue;
                 int r = 0, g = 0, b = 0, n = 0;
                 for (int dy = -1; dy <= 1; ++dy) {
+                    const int ny = y + dy;
+                    if (ny < 0 || ny >= h) continue;
                     for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx, ny = y + dy;
-                        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h)
-                            continue;
+                        const int nx = x + dx;
+                        if ((dx == 0 && dy == 0) || nx < 0 || nx >= w) continue;
                         if (!known[size_t(ny) * w + nx]) continue;
-                        const uint8_t* p = image.At(nx, ny);
+                        const uint8_t* p = pixel(nx, ny);
                         r += p[0];
                         g += p[1];
                         b += p[2];
@@ -32,7 +54,7 @@ void BleedColour(RgbaImage& image, int passes) {
                     }
                 }
                 if (n == 0) continue;
-                uint8_t* p = image.At(x, y);
+                uint8_t* p = pixel(x, y);
                 p[0] = static_cast<uint8_t>(r / n);
                 p[1] = static_cast<uint8_t>(g / n);
                 p[2] = static_cast<uint8_t>(b / n);
@@ -44,18 +66,45 @@ void BleedColour(RgbaImage& image, int passes) {
     }
 }
 
-void Blit(RgbaImage& dst, const RgbaImage& src, int x, int y, int extrude) {
-    for (int dy = -extrude; dy < src.height + extrude; ++dy) {
-        int ty = y + dy;
+void CopyRows(RgbaImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height) {
+    const int x0 = std::max(0, x), x1 = std::min(dst.width, x + width);
+    if (x1 <= x0) return;
+    for (int row = 0; row < height; ++row) {
+        const int ty = y + row;
         if (ty < 0 || ty >= dst.height) continue;
-        int sy = std::clamp(dy, 0, src.height - 1);
-        for (int dx = -extrude; dx < src.width + extrude; ++dx) {
-            int tx = x + dx;
-            if (tx < 0 || tx >= dst.width) continue;
-            int sx = std::clamp(dx, 0, src.width - 1);
-            std::memcpy(dst.At(tx, ty), src.At(sx, sy), 4);
-        }
+        std::memcpy(dst.At(x0, ty), src + size_t(row) * pitch + size_t(x0 - x) * 4,
+                    size_t(x1 - x0) * 4);
     }
+}
+
+void ExtrudeEdges(RgbaImage& dst, int x, int y, int width, int height, int extrude) {
+    if (width <= 0 || height <= 0 || extrude <= 0) return;
+    // Sideways first on the picture's own rows, then whole widened rows up and down, so
+    // the corners take the corner pixels.
+    const int left = std::max(0, x - extrude), right = std::min(dst.width, x + width + extrude);
+    for (int row = std::max(0, y); row < std::min(dst.height, y + height); ++row) {
+        if (x >= 0 && x < dst.width)
+            for (int tx = left; tx < x; ++tx) std::memcpy(dst.At(tx, row), dst.At(x, row), 4);
+        const int last = x + width - 1;
+        if (last >= 0 && last < dst.width)
+            for (int tx = x + width; tx < right; ++tx)
+                std::memcpy(dst.At(tx, row), dst.At(last, row), 4);
+    }
+    if (right <= left) return;
+    const size_t bytes = size_t(right - left) * 4;
+    const int first = y, last = y + height - 1;
+    for (int ty = y - extrude; ty < y; ++ty)
+        if (ty >= 0 && ty < dst.height && first >= 0 && first < dst.height)
+            std::memcpy(dst.At(left, ty), dst.At(left, first), bytes);
+    for (int ty = y + height; ty < y + height + extrude; ++ty)
+        if (ty >= 0 && ty < dst.height && last >= 0 && last < dst.height)
+            std::memcpy(dst.At(left, ty), dst.At(left, last), bytes);
+}
+
+void Blit(RgbaImage& dst, const RgbaImage& src, int x, int y, int extrude) {
+    if (src.width <= 0 || src.height <= 0) return;
+    CopyRows(dst, src.pixels.data(), src.width * 4, x, y, src.width, src.height);
+    ExtrudeEdges(dst, x, y, src.width, src.height, extrude);
 }
 
 }  // namespace bloom::sdl

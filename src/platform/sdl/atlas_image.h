@@ -21,10 +21,19 @@ struct RgbaImage {
 /// deep. Filtering blends a transparent pixel's colour into the edge; without this the
 /// edges of every picture get a dark fringe when drawn smaller or larger.
 void BleedColour(RgbaImage& image, int passes = 2);
+/// The same on the `width` x `height` picture at (x, y) of a larger sheet: only its own
+/// pixels are read and written.
+void BleedColour(RgbaImage& sheet, int x, int y, int width, int height, int passes = 2);
 
 /// Copies `src` into `dst` at (x, y), and repeats its outermost rows and columns
 /// `extrude` pixels outwards so filtering at the edge never reads a neighbour's pixels.
 /// Parts that fall outside `dst` are dropped.
 void Blit(RgbaImage& dst, const RgbaImage& src, int x, int y, int extrude);
+/// Copies `height` rows of `width` pixels, `pitch` bytes apart, into `dst` at (x, y);
+/// parts outside `dst` are dropped.
+void CopyRows(RgbaImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height);
+/// Repeats the outermost rows and columns of the `width` x `height` picture at (x, y) of
+/// `dst` `extrude` pixels outwards, inside `dst`.
+void ExtrudeEdges(RgbaImage& dst, int x, int y, int width, int height, int extrude);
 
 }  // namespace bloom::sdl

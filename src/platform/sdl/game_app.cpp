@@ -145,12 +145,15 @@ namespace {
 // window, SDL last.
 class GameRun {
   public:
-    GameRun(const GameOptions& options_, std::ostream& out_, std::ostream& err_, double started_)
+    /// `decoding`: the pictures, decoding since before SDL started.
+    GameRun(const GameOptions& options_, std::ostream& out_, std::ostream& err_, double started_,
+            std::future<AtlasSheets> decoding)
         : options(options_),
           out(out_),
           err(err_),
           started(started_),
-          bench(options_.benchFrames, options_.benchIdle) {}
+          bench(options_.benchFrames, options_.benchIdle),
+          sprites(std::move(decoding)) {}
 
     /// Opens the window, starts the game (the loading screen, the map or a level, with the
     /// pieces asked for) and uploads the pictures; the exit status when that failed, else 0.
@@ -203,10 +206,9 @@ int GameRun::Start() {
         err << "bloomchain: " << sdl.error << "\n";
         return 1;
     }
-    // The sound device opens and the pictures decode on other threads while the window
-    // opens and the game starts.
+    // The sound device opens on another thread while the window opens and the game starts
+    // (the pictures have been decoding since before SDL started).
     const std::string assets = AssetsDir();
-    sprites = SdlRenderer::DecodeSprites(assets);
     auto audioOpening = std::async(std::launch::async, [dir = assets + "/sounds", &log = out] {
         return SdlAudio::Open(dir, log);
     });
@@ -474,7 +476,10 @@ int GameRun::Finish() {
 int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     const double started = WallSeconds();
     InstallStopHandlers();
-    GameRun run(options, out, err, started);
+    // Decoding the pictures needs neither SDL nor a window: it starts first thing, so it is
+    // done by the time the game has started.
+    IMG_Init(IMG_INIT_PNG);
+    GameRun run(options, out, err, started, SdlRenderer::DecodeSprites(AssetsDir()));
     if (const int status = run.Start(); status != 0) return status;
     run.Loop();
     return run.Finish();

@@ -26,7 +26,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 namespace {
-constexpr int kLargestPage = 2048;
+constexpr int kLargestPage = 1024;
 int DecodeThreads() {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }

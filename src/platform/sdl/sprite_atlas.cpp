@@ -12,27 +12,31 @@
 #include <thread>
 
 #include "platform/sdl/frame_stats.h"
-#include "platform/sdl/shelf_packer.h"
+#include "platform/sdl/skyline_packer.h"
 
 namespace bloom::sdl {
 
 namespace fs = std::filesystem;
 
-bool LoadRgbaImage(const std::string& path, RgbaImage& out) {
+bool DecodeInto(const std::string& path, RgbaImage& sheet, int x, int y, int width, int height) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return false;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return false;
-    out = RgbaImage(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(out.At(0, y), static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    size_t(rgba->w) * 4);
+    SDL_Surface* rgba = loaded;
+    // Pictures with an alpha channel come as RGBA already; others are converted.
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) return false;
     }
-    SDL_UnlockSurface(rgba);
+    const bool fits = rgba->w == width && rgba->h == height;
+    if (fits) {
+        SDL_LockSurface(rgba);
+        CopyRows(sheet, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, x, y, width,
+                 height);
+        SDL_UnlockSurface(rgba);
+    }
     SDL_FreeSurface(rgba);
-    return true;
+    return fits;
 }
 
 bool PngSize(const std::string& path, int& width, int& height) {
@@ -107,11 +111,11 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
     sizes.push_back({0, 0, kPlaceholderSize, kPlaceholderSize, 0});
 
     constexpr int kPadding = 1;
-    ShelfPacker packer(maxPage, maxPage, kPadding);
+    SkylinePacker packer(maxPage, maxPage, kPadding);
     std::vector<std::optional<PackRect>> placed = packer.Pack(sizes);
     for (const auto& p : placed)
         if (!p) ++out.missing;
-    // Pages only as tall as their shelves, and only as wide as they are filled.
+    // Pages only as tall and as wide as they are filled.
     std::vector<int> widths(packer.pageCount(), 1);
     for (const auto& p : placed)
         if (p) widths[p->page] = std::max(widths[p->page], p->x + p->w + kPadding);
@@ -124,21 +128,22 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
     auto work = [&] {
         for (size_t i = next++; i < placed.size(); i = next++) {
             if (!placed[i]) continue;
-            RgbaImage img;
+            const PackRect& at = *placed[i];
+            RgbaImage& sheet = out.pages[at.page];
             if (files[i].empty()) {
-                img = RgbaImage(4, 4);
-                std::fill(img.pixels.begin(), img.pixels.end(), uint8_t{255});
+                RgbaImage white(4, 4);
+                std::fill(white.pixels.begin(), white.pixels.end(), uint8_t{255});
+                Blit(sheet, white, at.x, at.y, kPadding);
             } else if (files[i] == kPlaceholderSlot) {
-                img = PlaceholderImage();
-            } else if (!LoadRgbaImage(spritesDir + "/" + files[i], img) ||
-                       img.width != placed[i]->w || img.height != placed[i]->h) {
+                Blit(sheet, PlaceholderImage(), at.x, at.y, kPadding);
+            } else if (DecodeInto(spritesDir + "/" + files[i], sheet, at.x, at.y, at.w, at.h)) {
+                // Straight into its place on the page: no copy of its own.
+                BleedColour(sheet, at.x, at.y, at.w, at.h);
+                ExtrudeEdges(sheet, at.x, at.y, at.w, at.h, kPadding);
+            } else {
                 ++unreadable;
                 placed[i].reset();
-                continue;
-            } else {
-                BleedColour(img);
             }
-            Blit(out.pages[placed[i]->page], img, placed[i]->x, placed[i]->y, kPadding);
         }
     };
     std::vector<std::thread> pool;

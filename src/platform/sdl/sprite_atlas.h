@@ -12,15 +12,16 @@
 #include "engine/resources.h"
 #include "platform/sdl/atlas_image.h"
 #include "platform/sdl/scene_painter.h"
-#include "platform/sdl/shelf_packer.h"
+#include "platform/sdl/skyline_packer.h"
 #include "platform/sdl/texture_table.h"
 
 struct SDL_Renderer;
 
 namespace bloom::sdl {
 
-/// Reads a PNG (or any SDL_image format) as RGBA; false when it cannot be read.
-bool LoadRgbaImage(const std::string& path, RgbaImage& out);
+/// Reads a PNG (or any SDL_image format) as RGBA straight into the `width` x `height`
+/// place at (x, y) of `sheet`; false when it cannot be read or has another size.
+bool DecodeInto(const std::string& path, RgbaImage& sheet, int x, int y, int width, int height);
 /// A PNG's size from its header, without decoding it; false for anything else.
 bool PngSize(const std::string& path, int& width, int& height);
 

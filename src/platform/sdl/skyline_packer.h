@@ -1,7 +1,9 @@
 #pragma once
-// Packs many small pictures into few large pages, shelf by shelf: pictures sorted by
-// height fill a row left to right; a new row opens below when one is full, a new page
-// when a page is full. Simple and good enough for a few hundred sprites of similar size.
+// Packs many pictures into few large pages along a skyline: pictures sorted by height go,
+// one by one, to the lowest place along the top edge of what is already packed (leftmost
+// among equals), on the first page where they fit; a new page opens when none has room.
+// A short picture beside a tall one lands on top of its short neighbours, not in a row of
+// its own, so pages waste little.
 
 #include <optional>
 #include <vector>
@@ -13,11 +15,11 @@ struct PackRect {
     int page = 0;
 };
 
-class ShelfPacker {
+class SkylinePacker {
   public:
     /// `padding` pixels are kept free on every side of a picture (filtering would
     /// otherwise bleed a neighbour into its edge).
-    ShelfPacker(int pageWidth, int pageHeight, int padding = 1);
+    SkylinePacker(int pageWidth, int pageHeight, int padding = 1);
 
     /// Places the pictures (sizes in pixels, in any order). Result i belongs to size i;
     /// nothing for a picture that does not fit on an empty page.
