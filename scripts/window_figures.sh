@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The windowed game's figures on a virtual display: processor time of the whole process
-# per frame (the GL driver's threads included) and peak resident memory, while chains are
-# played and while the board is left alone, for each renderer.
+# The windowed game's figures on a virtual display, in level 1 (started with --level, so
+# the frames are the level's and not the loading screen's or the menu's): processor time of
+# the whole process per frame (the GL driver's threads included), peak resident memory and
+# the start to the first drawn frame, while chains are played and while the board is left
+# alone, for each renderer.
 #
 #   scripts/window_figures.sh BUILD_DIR [FRAMES] [RENDERER...]
 #
 # FRAMES defaults to 600; RENDERER to "software gpu". Prints one line per run:
-#   RENDERER MODE: F frames (D drawn), process cpu X ms/frame, peak rss M MB, first frame T
+#   RENDERER MODE: F frames (D drawn, C chains, M moves), process cpu X ms/frame,
+#   peak rss M MB, first frame T
+# "playing" that made no move did not play: the line says so and the script fails.
 # Needs: xvfb, GNU time (/usr/bin/time).
 set -euo pipefail
 
@@ -31,15 +35,23 @@ for renderer in "${renderers[@]}"; do
         [ "$mode" = idle ] && extra=(--bench-idle)
         rm -f "$work/profile.db"*
         /usr/bin/time -f "%U %S %M" -o "$work/time" "$game" --store "$work/profile.db" \
-            --seed 7 --window 540x960 --renderer "$renderer" --bench-frames "$frames" \
+            --seed 7 --window 540x960 --level 1 --renderer "$renderer" --bench-frames "$frames" \
             "${extra[@]}" >"$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }
         read -r user sys rss <"$work/time"
         drawn=$(sed -n 's/^bench: \([0-9]*\) frames drawn.*/\1/p' "$work/out")
         first=$(sed -n 's/^bench: first frame drawn \([0-9.]* ms\).*/\1/p' "$work/out")
         name=$(sed -n 's/^bench: renderer \([^,]*\),.*/\1/p' "$work/out")
+        chains=$(sed -n 's/^bench: [0-9]* frames, \([0-9]*\) chains played.*/\1/p' "$work/out")
+        moves=$(sed -n 's/^bench: [0-9]* frames, .* \([0-9]*\) moves made.*/\1/p' "$work/out")
         awk -v r="$renderer ($name)" -v m="$mode" -v f="$frames" -v d="${drawn:-?}" \
+            -v c="${chains:-?}" -v n="${moves:-?}" \
             -v u="$user" -v s="$sys" -v k="$rss" -v t="$first" 'BEGIN {
-            printf "%s %s: %d frames (%s drawn), process cpu %.2f ms/frame, peak rss %.1f MB, first frame %s\n",
-                r, m, f, d, (u + s) * 1000 / f, k / 1024, t }'
+            printf "%s %s: %d frames (%s drawn, %s chains, %s moves), process cpu %.2f ms/frame, peak rss %.1f MB, first frame %s\n",
+                r, m, f, d, c, n, (u + s) * 1000 / f, k / 1024, t }'
+        if [ "$mode" = playing ] && [ "${moves:-}" = 0 ]; then
+            echo "$renderer playing: no move was made, so the figures are not those of play" >&2
+            failed=1
+        fi
     done
 done
+exit "${failed:-0}"

@@ -12,6 +12,10 @@ namespace bloom::sdl {
 
 void BenchDriver::Drive(Session& session) {
     if (frames_ <= 0 || restOnly_) return;
+    if (const LevelManager* lm = LevelManager::THIS; lm && lm->limitType == LIMIT::MOVES) {
+        if (movesLeft_ > lm->Limit) movesMade_ += movesLeft_ - lm->Limit;
+        movesLeft_ = lm->Limit;
+    }
     engine::Input& input = session.world().input();
     if (next_ < chain_.size() + 1 && !chain_.empty()) {
         if (next_ == 0) {
@@ -65,7 +69,8 @@ void BenchDriver::Print(std::ostream& out) const {
         t << std::fixed << std::setprecision(3) << s * 1000;
         return t.str();
     };
-    out << "bench: " << all_.count() << " frames, " << chains_ << " chains played\n";
+    out << "bench: " << all_.count() << " frames, " << chains_ << " chains played, " << movesMade_
+        << " moves made\n";
     out << "bench: " << drawnFrames_ << " frames drawn and presented; "
         << (triangles_ > 0 ? 100 * cachedTriangles_ / triangles_ : 0)
         << "% of their triangles from the kept still layers\n";

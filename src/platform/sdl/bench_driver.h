@@ -28,6 +28,8 @@ class BenchDriver {
     void RecordDrawing(int batches, int triangles, bool drawn = true, int cachedTriangles = 0);
     bool done() const { return frames_ > 0 && static_cast<int>(all_.count()) >= frames_; }
     int chainsPlayed() const { return chains_; }
+    /// Moves the level counted (its moves left going down), not just chains drawn.
+    int movesMade() const { return movesMade_; }
     void Print(std::ostream& out) const;
 
   private:
@@ -41,6 +43,8 @@ class BenchDriver {
     size_t next_ = 0;
     int idle_ = 0;
     int chains_ = 0;
+    int movesLeft_ = -1;  // as last seen; -1 before a level with a move limit is seen
+    int movesMade_ = 0;
 };
 
 }  // namespace bloom::sdl
