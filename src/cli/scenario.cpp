@@ -188,7 +188,8 @@ class LineParser {
 
     Cloud ParseCloud() const {
         constexpr std::string_view usage =
-            "cloud KEY [VALUE] | cloud level N STARS SCORE | cloud refuse";
+            "cloud KEY [VALUE] | cloud level N STARS SCORE | cloud refuse | "
+            "cloud invitable NAME [AVATAR] | cloud board LEVEL NAME SCORE [AVATAR]";
         if (tokens_.size() < 2) throw Failure{"usage: " + std::string(usage)};
         if (Arg(1) == "refuse") {
             Expect(1, usage);
@@ -203,6 +204,22 @@ class LineParser {
             Cloud c{Cloud::Kind::Level};
             c.level = *level;
             c.stars = *stars;
+            c.score = *score;
+            return c;
+        }
+        if (Arg(1) == "invitable" || Arg(1) == "board") {
+            const bool board = Arg(1) == "board";
+            const std::size_t nameAt = board ? 3 : 2, avatarAt = board ? 5 : 3;
+            if (tokens_.size() != avatarAt && tokens_.size() != avatarAt + 1)
+                throw Failure{"usage: " + std::string(usage)};
+            Cloud c{board ? Cloud::Kind::Board : Cloud::Kind::Invitable};
+            c.key = Arg(nameAt);
+            auto avatar = tokens_.size() > avatarAt ? ParseNumber<int>(Arg(avatarAt)) : 0;
+            auto level = board ? ParseNumber<int>(Arg(2)) : 0;
+            auto score = board ? ParseNumber<int>(Arg(4)) : 0;
+            if (!avatar || !level || !score) throw Failure{"usage: " + std::string(usage)};
+            c.avatar = *avatar;
+            c.level = *level;
             c.score = *score;
             return c;
         }

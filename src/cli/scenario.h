@@ -101,11 +101,12 @@ struct Account {
     std::string name, password;
 };
 struct Sync {};
-/// The scripted online profile: a value, a level result, or refusing logins.
+/// The scripted online profile: a value, a level result, refusing logins, a player one may
+/// invite, or a leaderboard row.
 struct Cloud {
-    enum class Kind { Value, Level, Refuse } kind = Kind::Value;
+    enum class Kind { Value, Level, Refuse, Invitable, Board } kind = Kind::Value;
     std::string key, value;
-    int level = 0, stars = 0, score = 0;
+    int level = 0, stars = 0, score = 0, avatar = 0;
 };
 /// The remote-settings service delivers `value` under `key`.
 struct Remote {

@@ -1,5 +1,7 @@
 #include "cli/scenario_runner.h"
 
+#include "online/scripted_online_service.h"
+
 namespace bloom::scenario {
 
 namespace {
@@ -97,6 +99,10 @@ void Runner::Execute(const Command& command) {
                            s.CloudRefuse();
                        } else if (c.kind == Cloud::Kind::Level) {
                            s.CloudLevel(c.level, c.stars, c.score);
+                       } else if (c.kind == Cloud::Kind::Invitable) {
+                           s.Cloud().AddInvitable(c.key, c.avatar);
+                       } else if (c.kind == Cloud::Kind::Board) {
+                           s.Cloud().AddBoardRow(c.level, c.key, c.score, c.avatar);
                        } else {
                            s.CloudValue(c.key, c.value);
                        }

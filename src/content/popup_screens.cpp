@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/online_screens.h"
 #include "content/ui_kit.h"
 #include "engine/ui.h"
 #include "frontend/gui_events.h"
@@ -142,13 +143,13 @@ void BuildMapPopups(World& w, GameObject& global, GameObject& mapCanvas) {
     MakeBody(w, CardOf(settings), "MusicCaption", "Music", {200, 60}, {110, -40}, 40);
     MakeButton(w, CardOf(settings), "Done", settings, "CloseMenu", {0, -370}, "Done");
 
-    GameObject& invite = MakePopup(w, global, "InvitePannel", 820, "Friends");
-    Picture(w, CardOf(invite), "Picture", "icon_life", {150, 150}, {0, 160});
-    MakeBody(w, CardOf(invite), "Info",
-             "Sign in to invite your friends and see their gardens on the map.", {680, 200},
-             {0, -20});
-    MakeButton(w, CardOf(invite), "Later", invite, "CloseMenu", {0, -250}, "Later");
+    // The friends: the invite panel, or what it is for while signed out.
+    GameObject& invite = MakePopup(w, global, "InvitePannel", 1240, "Friends");
+    BuildInvitePanel(w, invite);
     AddCloseButton(w, invite);
+    // The level-start dialog's leaderboard (the dialog itself comes with the level screens).
+    if (engine::Transform* menuPlay = global.transform().Find(names::kMenuPlay))
+        BuildLevelLeaderboard(w, menuPlay->gameObject());
 
     GameObject& offline = MakePopup(w, global, "NoNetwork", 720, "No connection");
     MakeBody(w, CardOf(offline), "Info",

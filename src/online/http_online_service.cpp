@@ -1,6 +1,8 @@
 #include "online/http_online_service.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -10,9 +12,11 @@
 #include "online/leaderboard.h"
 #include "online/social_controller.h"
 #include "online/sync_values.h"
+#include "online/ui_settings_map.h"
 #include "online/user_data.h"
 #include "online/user_updated_data.h"
 #include "profile/game_log.h"
+#include "profile/store_keys.h"
 
 namespace bloom {
 
@@ -92,10 +96,11 @@ void HttpOnlineService::WorkerLoop() {
         httplib::Headers headers;
         if (!job.token.empty()) headers.emplace("Authorization", "Bearer " + job.token);
         const Request& r = job.request;
-        httplib::Result res = r.method == "GET" ? http.Get(r.path, headers)
-                              : r.method == "POST"
-                                  ? http.Post(r.path, headers, r.body, "application/json")
-                                  : http.Delete(r.path, headers);
+        httplib::Result res =
+            r.method == "GET"    ? http.Get(r.path, headers)
+            : r.method == "POST" ? http.Post(r.path, headers, r.body, "application/json")
+            : r.method == "PUT"  ? http.Put(r.path, headers, r.body, "application/json")
+                                 : http.Delete(r.path, headers);
         Answer answer;
         if (res) answer = Answer{res->status, res->body};
         lock.lock();
@@ -125,6 +130,11 @@ void HttpOnlineService::Fail(const std::string& what, const Answer& answer) {
     if (reason.empty()) reason = "status " + std::to_string(answer.status);
     lastError_ = reason;
     GameLog::Write("online service: " + what + ": " + reason);
+    if (answer.status == 401 && !token_.empty()) {
+        // The session has expired or was closed: the player signs in again.
+        token_.clear();
+        if (UISettingsMap::instance) UISettingsMap::instance->FacebookInteractions(true);
+    }
 }
 
 void HttpOnlineService::Update() {
@@ -148,25 +158,48 @@ void HttpOnlineService::SignIn(const std::string& name, const std::string& passw
     json body = {{"name", name}, {"password", password}};
     if (signUp) body["avatar"] = avatar;
     Enqueue({"POST", signUp ? "/accounts" : "/sessions", body.dump()}, [this](const Answer& a) {
-        if (Ok(a.status)) {
-            json answer = Parse(a.body);
-            token_ = answer.value("token", std::string());
-            lastError_.clear();
-            // Who signed in: no progress values (the picture shows on the map's marker).
-            UserData::otherdata_Server["name"] = answer.value("name", std::string());
-            UserData::otherdata_Server["avatar"] = std::to_string(answer.value("avatar", 0));
-            if (LoadFriendAvatar::Instance && !token_.empty())
-                LoadFriendAvatar::Instance->ShowUserImage(AvatarSprite(answer.value("avatar", 0)));
-        }
+        json answer = Ok(a.status) ? Parse(a.body) : json::object();
+        const std::string token = answer.value("token", std::string());
         SocialController* social = SocialController::Instance;
-        if (!social) return;
-        if (token_.empty()) {
+        if (token.empty()) {
             Fail("sign-in", a);
-            social->isSomthingWrong = true;
+            if (social) social->isSomthingWrong = true;
             return;
         }
+        token_ = token;
+        lastError_.clear();
+        rejoin_ = false;
+        if (!social) return;
+        BindAccount(*social, answer.value("name", std::string()));
+        // Who signed in: no progress values (the picture shows on the map's marker).
+        const int picture = answer.value("avatar", 0);
+        UserData::otherdata_Server["name"] = answer.value("name", std::string());
+        UserData::otherdata_Server["avatar"] = std::to_string(picture);
+        if (LoadFriendAvatar::Instance)
+            LoadFriendAvatar::Instance->ShowUserImage(AvatarSprite(picture));
         social->OnLoginAccepted();
     });
+}
+
+void HttpOnlineService::BindAccount(SocialController& social, const std::string& name) {
+    engine::Store& store = social.world().store();
+    const std::string bound = store.GetString(keys::kOnlineAccount);
+    if (bound == name) {
+        // The account this profile is joined to, after a restart or an expired session: the
+        // online profile is merged again before anything goes up, keeping the better level
+        // results and the higher unlocked level of the two.
+        rejoin_ = true;
+        store.SetInt(keys::kOnfirstLogin, 0);
+    } else if (!bound.empty() || store.GetInt(keys::kOnfirstLogin) == 1) {
+        // Another player's account: this computer's profile is someone else's progress, so
+        // it starts anew (sound settings kept) and takes the new account's as a first login.
+        GameLog::Write(
+            "online service: signed in as another player than the profile's: "
+            "the device profile starts anew");
+        social.WipeProfile();
+    }
+    store.SetString(keys::kOnlineAccount, name);
+    store.Flush();
 }
 
 void HttpOnlineService::Logout() {
@@ -177,6 +210,24 @@ void HttpOnlineService::Logout() {
     pendingWins_.clear();
     pendingInvites_.clear();
     runningSteps_.clear();
+}
+
+void HttpOnlineService::KeepHigherUnlockedLevel(std::map<std::string, std::string>& boosters) {
+    SocialController* social = SocialController::Instance;
+    if (!social) return;
+    const int local = social->world().store().GetInt(keys::kCurrentUnlockedLevel, 1);
+    auto online = sync::ParseDecimal(boosters[sync::kUserLevelsKey]);
+    if (!online || *online < local) boosters[sync::kUserLevelsKey] = std::to_string(local);
+}
+
+void HttpOnlineService::KeepBetterResults(std::map<int, int>& stars, std::map<int, int>& scores) {
+    SocialController* social = SocialController::Instance;
+    if (!social) return;
+    const engine::Store& store = social->world().store();
+    for (auto& [level, value] : stars)
+        value = std::max(value, store.GetInt(keys::LevelStarsKey(level)));
+    for (auto& [level, value] : scores)
+        value = std::max(value, store.GetInt(keys::LevelScoreKey(level)));
 }
 
 // --- the named steps ------------------------------------------------------------------------
@@ -198,8 +249,9 @@ void HttpOnlineService::RunStep(const std::string& name) {
     };
     if (name == "GetUserData") {
         runningSteps_.insert(name);
-        Enqueue({"GET", "/profile", ""}, deliver([](const json& j) {
+        Enqueue({"GET", "/profile", ""}, deliver([this](const json& j) {
                     UserData::boosters = TextMap(j.value("boosters", json::object()));
+                    if (rejoin_) KeepHigherUnlockedLevel(UserData::boosters);
                     UserData::leveRewards = TextMap(j.value("levelReward", json::object()));
                     if (UserUpdatedData::Instance)
                         UserUpdatedData::Instance->GetBoosterdataFromServer(
@@ -207,9 +259,11 @@ void HttpOnlineService::RunStep(const std::string& name) {
                 }));
     } else if (name == "GetUserLevelStars") {
         runningSteps_.insert(name);
-        Enqueue({"GET", "/levels", ""}, deliver([](const json& j) {
+        Enqueue({"GET", "/levels", ""}, deliver([this](const json& j) {
                     UserData::levelStars = LevelMap(j.value("stars", json::object()));
                     UserData::levelScores = LevelMap(j.value("scores", json::object()));
+                    if (rejoin_) KeepBetterResults(UserData::levelStars, UserData::levelScores);
+                    rejoin_ = false;
                     if (UserUpdatedData::Instance)
                         UserUpdatedData::Instance->GetLeveldataFromServer(UserData::levelStars,
                                                                           UserData::levelScores);
@@ -241,36 +295,45 @@ bool HttpOnlineService::StepRunning(const std::string& name) const {
 void HttpOnlineService::LoadLeaderboard(int level) {
     if (token_.empty()) return;
     Enqueue({"GET", "/leaderboard/" + std::to_string(level), ""}, [this, level](const Answer& a) {
-        SocialController* social = SocialController::Instance;
         if (!Ok(a.status)) return Fail("leaderboard", a);
-        if (!social) return;
-        social->leaderboard.clear();
-        social->leaderboardLevel = level;
-        LeadboardManager* board = LeadboardManager::Instance;
-        for (const json& row : Parse(a.body).value("rows", json::array())) {
-            LeaderboardRow r{row.value("position", 0), row.value("name", std::string()),
-                             row.value("avatar", 0), row.value("score", 0),
-                             row.value("you", false)};
-            social->leaderboard.push_back(r);
-            if (board && board->isActiveAndEnabled()) board->BoardData(r.name, r.score, r.name);
-        }
+        std::vector<LeaderboardRow> rows;
+        for (const json& row : Parse(a.body).value("rows", json::array()))
+            rows.push_back({row.value("position", 0), row.value("name", std::string()),
+                            row.value("avatar", 0), row.value("score", 0),
+                            row.value("you", false)});
+        DeliverLeaderboard(level, rows);
     });
 }
 
 void HttpOnlineService::LoadInvitable() {
     if (token_.empty()) return;
     Enqueue({"GET", "/invitable", ""}, [this](const Answer& a) {
-        if (!Ok(a.status)) return Fail("invitable players", a);
-        FBManager* panel = FBManager::Instance;
-        if (!panel) return;
-        for (const json& p : Parse(a.body).value("players", json::array())) {
-            std::string name = p.value("name", std::string());
-            // Our own avatar pictures: "avatar_0" ... "avatar_7".
-            std::string picture = "avatar_" + std::to_string(p.value("avatar", 0));
-            panel->CreateListItemInvite(name, name, picture);
-            panel->PicCallBackInvitable(picture, static_cast<int>(panel->listInvites.size()) - 1);
+        if (!Ok(a.status)) {
+            Fail("invitable players", a);
+            return DeliverInvitable({}, false);
         }
+        std::vector<InvitablePlayer> players;
+        for (const json& p : Parse(a.body).value("players", json::array()))
+            players.push_back({p.value("name", std::string()), p.value("avatar", 0)});
+        DeliverInvitable(players, true);
     });
+}
+
+void HttpOnlineService::SetAvatar(int avatar) {
+    if (token_.empty()) return;
+    Enqueue({"PUT", "/account/avatar", json{{"avatar", avatar}}.dump()}, [this](const Answer& a) {
+        if (!Ok(a.status)) return Fail("avatar", a);
+        const int picture = Parse(a.body).value("avatar", 0);
+        UserData::otherdata_Server["avatar"] = std::to_string(picture);
+        if (LoadFriendAvatar::Instance && !token_.empty())
+            LoadFriendAvatar::Instance->ShowUserImage(AvatarSprite(picture));
+    });
+}
+
+int HttpOnlineService::avatar() const {
+    auto it = UserData::otherdata_Server.find("avatar");
+    auto n = it == UserData::otherdata_Server.end() ? std::nullopt : sync::ParseDecimal(it->second);
+    return n ? static_cast<int>(*n) : 0;
 }
 
 // --- reports --------------------------------------------------------------------------------
@@ -341,10 +404,13 @@ void HttpOnlineService::FlushSends() {
     if (!pendingInvites_.empty()) {
         json names = pendingInvites_;
         pendingInvites_.clear();
-        Enqueue({"POST", "/friends/requests", json{{"names", names}}.dump()},
-                [this](const Answer& a) {
-                    if (!Ok(a.status)) Fail("invites", a);
-                });
+        Enqueue(
+            {"POST", "/friends/requests", json{{"names", names}}.dump()}, [this](const Answer& a) {
+                if (!Ok(a.status)) Fail("invites", a);
+                // The panel lists who is left to invite.
+                if (FBManager* panel = FBManager::Instance; panel && panel->isActiveAndEnabled())
+                    panel->LoadInvitableFriends();
+            });
     }
 }
 

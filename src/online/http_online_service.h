@@ -19,6 +19,8 @@
 
 namespace bloom {
 
+class SocialController;
+
 class HttpOnlineService : public OnlineService {
   public:
     /// baseUrl: "http://host:port".
@@ -38,6 +40,10 @@ class HttpOnlineService : public OnlineService {
     void LoadLeaderboard(int level) override;
     void LoadInvitable() override;
     bool loggedIn() const override { return !token_.empty(); }
+    bool NeedsSignIn() const override { return token_.empty(); }
+    void SetAvatar(int avatar) override;
+    /// The signed-in player's picture as the service last reported it.
+    int avatar() const;
     void Update() override;
     bool Idle() const override;
 
@@ -63,6 +69,12 @@ class HttpOnlineService : public OnlineService {
     void WorkerLoop();
     void FlushSends();
     void Fail(const std::string& what, const Answer& answer);
+    /// Joins the device profile to the account that signed in. The same account again: a
+    /// fresh merge that keeps the better of both (rejoin_). Another account than the one the
+    /// profile holds: the profile is wiped to a new player's first.
+    void BindAccount(SocialController& social, const std::string& name);
+    static void KeepHigherUnlockedLevel(std::map<std::string, std::string>& boosters);
+    static void KeepBetterResults(std::map<int, int>& stars, std::map<int, int>& scores);
 
     std::string baseUrl_;
     // Shared with the worker.
@@ -82,6 +94,7 @@ class HttpOnlineService : public OnlineService {
     // Main thread only.
     std::string token_;
     std::string lastError_;
+    bool rejoin_ = false;
     std::map<std::string, std::string> pendingValues_;
     struct LevelResult {
         int level, score, stars;

@@ -1,6 +1,7 @@
 #pragma once
 // The invite panel ("FBInviteFriends"): the players one may invite, each with a picture and
-// a check box, a select-all button with three states, and the send button.
+// a check box, a select-all button with three states, and the send button. Signed in, it
+// also shows the player's own picture, which the arrows beside it change.
 
 #include <string>
 #include <vector>
@@ -8,6 +9,16 @@
 #include "engine/engine.h"
 
 namespace bloom {
+
+/// A player the service lists for the invite panel.
+struct InvitablePlayer {
+    std::string name;
+    int avatar = 0;
+};
+
+/// The service's answer to the panel's query: a row per player, then the busy indicator
+/// goes (ok false: the list could not be loaded).
+void DeliverInvitable(const std::vector<InvitablePlayer>& players, bool ok);
 
 enum class ToggleState { Unchecked = 0, Partial = 1, Checked = 2 };
 
@@ -39,6 +50,12 @@ class FBManager : public engine::Component {
     /// The select-all button's pictures by ToggleState.
     std::string stateSprites[3] = {"toggle_unchecked", "toggle_partial", "toggle_checked"};
     ToggleState tglStateSlctAll = ToggleState::Unchecked;
+    /// Shown while not signed in; the text shown when the list came back empty or failed.
+    engine::Ref<engine::GameObject> signedOutInfo;
+    engine::Ref<engine::Text> listInfo;
+    /// The player's own picture and its arrows, shown while signed in.
+    engine::Ref<engine::GameObject> you;
+    engine::Ref<engine::Image> yourPicture;
 
     void SetFBItems(bool isLoggedIn);
     /// After a login: the buttons show and the list loads.
@@ -54,9 +71,16 @@ class FBManager : public engine::Component {
     void SendInvites();
     /// The service's overlay covers (false) or uncovers (true) the game.
     void OnGameShown(bool isGameShown);
+    /// The query has been answered with the rows made so far (see DeliverInvitable).
+    void InvitableLoaded(bool ok);
+    /// The arrows beside the player's picture: the next or previous one of the set.
+    void StepAvatar(int step);
 
   protected:
     void Awake() override;
+    /// Opening: signed in, the buttons show and the list loads; otherwise only the note.
+    void OnEnable() override;
+    void Update() override;
     void OnDestroy() override;
 
   private:

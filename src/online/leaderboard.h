@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "online/social_controller.h"
 
 namespace bloom {
 
@@ -46,6 +47,10 @@ class LeadboardManager : public engine::Component {
     void BoardData(const std::string& uname, int uscore, const std::string& fbUserId);
     /// The player's own row: their stored best score of the open level, "You", place 1.
     void CreateUserOnBoard();
+    /// The service's rows in place of those shown: at most kShownRows, the player's own
+    /// among them; with no rows at all, the player's own (CreateUserOnBoard).
+    void ShowRows(const std::vector<LeaderboardRow>& rows);
+    static constexpr std::size_t kShownRows = 5;
 
   protected:
     void Awake() override;
@@ -55,6 +60,22 @@ class LeadboardManager : public engine::Component {
 
   private:
     LeadboardObject& MakeRow();
+    void ClearRows();
+};
+
+/// The service's answer to a leaderboard query: kept by the facade, and shown by the
+/// visible leaderboard when it is of the open level.
+void DeliverLeaderboard(int level, const std::vector<LeaderboardRow>& rows);
+
+/// The leaderboard spot of the level-start dialog: the friends' leaderboard (`online`)
+/// while signed in, the offline best score (`offline`) otherwise; both hidden with it.
+class LevelLeaderboard : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> online, offline;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 /// Shows the stored best score of the open level while visible.

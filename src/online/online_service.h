@@ -32,6 +32,11 @@ class OnlineService {
     /// The players one may invite, for the invite panel.
     virtual void LoadInvitable() = 0;
     virtual bool loggedIn() const = 0;
+    /// A joined profile whose session is gone (the game restarted, or the service let it
+    /// expire): its changes reach the service only after the player signs in again.
+    virtual bool NeedsSignIn() const { return false; }
+    /// The signed-in player's picture, one of the avatar set.
+    virtual void SetAvatar(int avatar) = 0;
 
     /// Once a frame on the main thread: hands queued calls on and delivers results.
     virtual void Update() = 0;

@@ -71,6 +71,9 @@ void SocialController::SendUserLevelDatanWin(int level, int score, int stars) {
 void SocialController::CallInvites(const std::vector<std::string>& ids, int) {
     if (auto* s = Report("CallInvites", ids)) s->SendInvites(ids);
 }
+void SocialController::ChangeAvatar(int avatar) {
+    if (auto* s = Report("ChangeAvatar", {std::to_string(avatar)})) s->SetAvatar(avatar);
+}
 
 void SocialController::LoginToFacebook() {
     Report("LoginToFacebook", {});
@@ -198,8 +201,7 @@ void SocialController::FBLogout() {
     StartCoroutine(LoadAgain(), "LoadAgain");
 }
 
-engine::Routine SocialController::LoadAgain() {
-    co_await engine::Seconds(0.2f);
+void SocialController::WipeProfile() {
     engine::Store& store = world().store();
     int music = store.GetInt(keys::kMusic, 1);
     int sound = store.GetInt(keys::kSound, 1);
@@ -207,7 +209,6 @@ engine::Routine SocialController::LoadAgain() {
     RemoveMapAvatars();
     if (LoadFriendAvatar::Instance) LoadFriendAvatar::Instance->ShowUserImage("");
     leaderboard.clear();
-    if (service_) service_->Logout();
     store.DeleteAll();
     store.SetInt(keys::kOnfirstLogin, 0);
     if (InitScript::Instance) InitScript::Instance->DataReset();
@@ -215,6 +216,12 @@ engine::Routine SocialController::LoadAgain() {
     store.SetInt(keys::kSound, sound);
     store.Flush();
     if (UserUpdatedData::Instance) UserUpdatedData::Instance->UserMaxLevel = 1;
+}
+
+engine::Routine SocialController::LoadAgain() {
+    co_await engine::Seconds(0.2f);
+    if (service_) service_->Logout();
+    WipeProfile();
     if (UISettingsMap::instance) UISettingsMap::instance->FacebookInteractions(false);
     if (loadingImage) loadingImage->SetActive(false);
     if (onLoggedOut) onLoggedOut();

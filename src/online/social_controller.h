@@ -72,6 +72,8 @@ class SocialController : public engine::Component {
     static void SendLevelsRewardData(const std::string& key, const std::string& value);
     /// The invite panel's send button: friend requests to these players.
     static void CallInvites(const std::vector<std::string>& ids, int dialogCount);
+    /// The signed-in player picks another picture of the avatar set.
+    static void ChangeAvatar(int avatar);
 
     void LoginToFacebook();
     static std::string getDataValueForKey(const std::map<std::string, std::string>& dictionary,
@@ -79,6 +81,9 @@ class SocialController : public engine::Component {
     void getDataFromUser();
     void InitUserData();
     void FBLogout();
+    /// Wipes the device profile back to a new player's, keeping the sound settings; the
+    /// friends and the player's picture leave the map.
+    void WipeProfile();
 
     /// The service's side of a login: it has signed in and now merges and uploads.
     void OnLoginAccepted();

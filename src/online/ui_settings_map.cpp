@@ -1,5 +1,6 @@
 #include "online/ui_settings_map.h"
 
+#include "online/online_service.h"
 #include "online/social_controller.h"
 #include "profile/store_keys.h"
 
@@ -20,7 +21,10 @@ void UISettingsMap::OnDestroy() {
 }
 
 void UISettingsMap::FacebookInteractions(bool) {
-    const bool joined = world().store().GetInt(keys::kOnfirstLogin) == 1;
+    // A joined profile without a live session offers a sign-in, not a sign-out.
+    const SocialController* social = SocialController::Instance;
+    const bool joined = world().store().GetInt(keys::kOnfirstLogin) == 1 &&
+                        !(social && social->service() && social->service()->NeedsSignIn());
     for (auto* button : {&facebookButton, &facebookButtonSettings})
         if (*button) (*button)->SetActive(!joined);
     for (auto* button : {&facebookLogoutButton, &facebookLogoutButtonSettings})

@@ -68,7 +68,8 @@ std::optional<KeyType> TypeOfKey(std::string_view key) {
     for (BoostType b : kAllBoosts)
         if (key == bloom::ToString(b)) return KeyType::Int;
     if (key == kRestLifeTimer) return KeyType::Float;
-    if (key == kDateOfExit || key == kLastRateTimeTicks) return KeyType::Text;
+    if (key == kDateOfExit || key == kLastRateTimeTicks || key == kOnlineAccount)
+        return KeyType::Text;
     if (IsNumbered(key, "Level.", ".StarsCount") || IsNumbered(key, "Score", "") ||
         IsNumbered(key, "LevelReward", "", true))
         return KeyType::Int;

@@ -39,6 +39,8 @@ inline constexpr const char* kLastRateTimeTicks = "LastRateTimeTicks";
 inline constexpr const char* kRateUsOpened = "RateUsOpened";
 inline constexpr const char* kShowAdFrequency = "ShowAdFrequency";
 inline constexpr const char* kOnfirstLogin = "OnfirstLogin";
+// The online account (player name) the profile is joined to; never a secret.
+inline constexpr const char* kOnlineAccount = "OnlineAccount";
 
 /// "Level.{0:000}.StarsCount": at least three digits, e.g. Level.007.StarsCount.
 std::string LevelStarsKey(int level);

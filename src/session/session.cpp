@@ -347,8 +347,11 @@ void Session::CloudLevel(int level, int stars, int score) {
     cloud_->SetLevel(level, stars, score);
 }
 void Session::CloudRefuse() {
+    Cloud().RefuseLogins();
+}
+ScriptedOnlineService& Session::Cloud() {
     if (!cloud_) throw SessionError("cloud: the online side is a real service (--server)");
-    cloud_->RefuseLogins();
+    return *cloud_;
 }
 
 void Session::Sync() {

@@ -159,6 +159,8 @@ class Session {
     void CloudValue(const std::string& key, const std::string& value);
     void CloudLevel(int level, int stars, int score);
     void CloudRefuse();
+    /// The scripted stand-in (fails with a real service).
+    ScriptedOnlineService& Cloud();
 
     // --- dumps -------------------------------------------------------------------------
     Json Dump(const std::string& what) const;

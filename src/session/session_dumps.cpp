@@ -8,6 +8,8 @@
 #include "level/level_manager.h"
 #include "level/square.h"
 #include "match/item.h"
+#include "online/invite_panel.h"
+#include "online/scripted_online_service.h"
 #include "online/social_controller.h"
 #include "profile/game_log.h"
 #include "profile/init_script.h"
@@ -302,11 +304,20 @@ Json Session::DumpOnline() const {
         for (const FacebookMapAvatars& a : social->mapAvatars)
             if (a.avatar) avatars.push_back(Json{{"name", a.fbid}, {"level", a.positions}});
     }
-    return Json{{"sent", std::move(sent)},
-                {"loggedIn", store_->GetInt("OnfirstLogin") == 1},
-                {"friends", std::move(friends)},
-                {"leaderboard", std::move(board)},
-                {"mapAvatars", std::move(avatars)}};
+    // The invite panel's rows, and what the scripted stand-in received.
+    Json rows = Json::array();
+    if (FBManager* panel = FBManager::Instance)
+        for (const auto& row : panel->listInvites)
+            if (row && row->tglBtn)
+                rows.push_back(Json{{"name", row->fId}, {"checked", row->tglBtn->isOn()}});
+    Json invited = Json::array();
+    if (cloud_)
+        for (const std::string& name : cloud_->invited()) invited.push_back(name);
+    return Json{
+        {"sent", std::move(sent)},          {"loggedIn", store_->GetInt("OnfirstLogin") == 1},
+        {"friends", std::move(friends)},    {"leaderboard", std::move(board)},
+        {"mapAvatars", std::move(avatars)}, {"inviteRows", std::move(rows)},
+        {"invited", std::move(invited)},    {"avatar", cloud_ ? cloud_->avatar() : -1}};
 }
 
 Json Session::DumpDevice() const {

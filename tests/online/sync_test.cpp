@@ -36,6 +36,7 @@ class RecordingService : public OnlineService {
     void LoadLeaderboard(int) override {}
     void LoadInvitable() override {}
     bool loggedIn() const override { return true; }
+    void SetAvatar(int) override {}
     void Update() override {}
     bool Idle() const override { return true; }
 
