@@ -118,9 +118,9 @@ void InstallOnline(engine::World& world, OnlineService* service, HttpOnlineServi
         if (auto* b = button->GetComponent<engine::Button>()) b->onClickTarget = &sync;
         *field = button;
     }
+    social.SetService(service);
     // Fully offline (no service at all) they stay hidden.
     if (service) buttons.FacebookInteractions(true);
-    social.SetService(service);
     engine::GameObject* global = world.FindIncludingInactive(names::kCanvasGlobal);
     engine::GameObject& loading = world.CreateObject("LoadingImage", global);
     loading.AddComponent<engine::RectTransform>().Stretch();

@@ -9,6 +9,7 @@
 #include "level/square.h"
 #include "match/item.h"
 #include "online/invite_panel.h"
+#include "online/leaderboard.h"
 #include "online/scripted_online_service.h"
 #include "online/social_controller.h"
 #include "profile/game_log.h"
@@ -310,14 +311,28 @@ Json Session::DumpOnline() const {
         for (const auto& row : panel->listInvites)
             if (row && row->tglBtn)
                 rows.push_back(Json{{"name", row->fId}, {"checked", row->tglBtn->isOn()}});
+    // The rows the visible leaderboard shows, left to right.
+    Json shown = Json::array();
+    if (LeadboardManager* panel = LeadboardManager::Instance; panel && panel->isActiveAndEnabled())
+        for (const auto& row : panel->playerIconsList)
+            if (row && row->place && row->playerName && row->score)
+                shown.push_back(Json{{"place", row->place->text},
+                                     {"name", row->playerName->text},
+                                     {"score", row->score->text}});
     Json invited = Json::array();
     if (cloud_)
         for (const std::string& name : cloud_->invited()) invited.push_back(name);
-    return Json{
-        {"sent", std::move(sent)},          {"loggedIn", store_->GetInt("OnfirstLogin") == 1},
-        {"friends", std::move(friends)},    {"leaderboard", std::move(board)},
-        {"mapAvatars", std::move(avatars)}, {"inviteRows", std::move(rows)},
-        {"invited", std::move(invited)},    {"avatar", cloud_ ? cloud_->avatar() : -1}};
+    Json out = Json::object();
+    out["sent"] = std::move(sent);
+    out["loggedIn"] = store_->GetInt("OnfirstLogin") == 1;
+    out["friends"] = std::move(friends);
+    out["leaderboard"] = std::move(board);
+    out["mapAvatars"] = std::move(avatars);
+    out["inviteRows"] = std::move(rows);
+    out["boardShown"] = std::move(shown);
+    out["invited"] = std::move(invited);
+    out["avatar"] = cloud_ ? cloud_->avatar() : -1;
+    return out;
 }
 
 Json Session::DumpDevice() const {

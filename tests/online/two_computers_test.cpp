@@ -10,6 +10,7 @@
 #include "cli/scenario_runner.h"
 #include "online/friends_on_map.h"
 #include "online/http_online_service.h"
+#include "online/invite_panel.h"
 #include "online/sign_in_dialog.h"
 #include "online/social_controller.h"
 #include "profile/game_log.h"
@@ -331,6 +332,161 @@ TEST_F(TwoComputers, TheLoginButtonOpensOurSignInDialog) {
     ServiceClient direct(service_->port());
     ASSERT_EQ(direct.SignIn("nina", "password1").status, 200);
     EXPECT_EQ(direct.Get("/account").body["avatar"], 2);
+}
+
+// Whether the map offers Sign In (true) or Sign Out (false) now.
+bool OffersSignIn(Session& computer) {
+    engine::GameObject* in =
+        computer.world().FindIncludingInactive("LevelsMap/Canvas/FacebookButton");
+    engine::GameObject* out =
+        computer.world().FindIncludingInactive("LevelsMap/Canvas/FacebookLogoutButton");
+    EXPECT_TRUE(in && out);
+    EXPECT_NE(in && in->activeSelf(), out && out->activeSelf());
+    return in && in->activeSelf();
+}
+
+TEST_F(TwoComputers, AfterARestartSigningBackInKeepsTheBetterOfBothSides) {
+    {
+        auto a = Computer("a.db");
+        Run(*a,
+            "store Lauched int 1\nstore Lifes int 5\nstore Gems int 35\nstore CurrentUnlockedLevel "
+            "int 3\n"
+            "store Score1 int 40\nstore Level.001.StarsCount int 1\nonline on\nstart\n"
+            "click LevelsMap/Canvas/FacebookButton\naccount signup alice password1\nsync\n");
+        EXPECT_FALSE(OffersSignIn(*a));
+    }
+    // Meanwhile another computer spends and earns on the same account.
+    ServiceClient other(service_->port());
+    ASSERT_EQ(other.SignIn("alice").status, 200);
+    ASSERT_EQ(other.Post("/profile", {{"values", {{"Gems_", "77"}, {"UserLevels_", "5"}}}}).status,
+              200);
+    ASSERT_EQ(
+        other.Post("/levels", {{"results", {{{"level", 2}, {"score", 500}, {"stars", 3}}}}}).status,
+        200);
+
+    // Restarted, the joined profile has no session: it offers Sign In, and what it plays
+    // meanwhile stays on this computer.
+    auto a = Computer("a.db");
+    Run(*a, "online on\nstart\n");
+    EXPECT_TRUE(OffersSignIn(*a));
+    Run(*a, WinLevel(1));
+    EXPECT_EQ(a->store().GetInt("Score1"), 90);
+    EXPECT_EQ(other.Get("/levels").body["scores"]["1"], 40);
+
+    json store = Run(*a,
+                     "click LevelsMap/Canvas/FacebookButton\n"
+                     "account signin alice password1\nsync\ndump store")
+                     .at(0);
+    EXPECT_FALSE(OffersSignIn(*a));
+    EXPECT_EQ(StoreInt(store, "OnfirstLogin"), 1);
+    // The online balance and unlocked level, the better level results of both.
+    EXPECT_EQ(StoreInt(store, "Gems"), 77);
+    EXPECT_EQ(StoreInt(store, "CurrentUnlockedLevel"), 5);
+    EXPECT_EQ(StoreInt(store, "Score1"), 90);
+    EXPECT_EQ(StoreInt(store, "Score2"), 500);
+    EXPECT_EQ(StoreInt(store, "Level.002.StarsCount"), 3);
+    // Nothing stale went up; the better result did.
+    json profile = other.Get("/profile").body["boosters"];
+    EXPECT_EQ(profile["Gems_"], "77");
+    EXPECT_EQ(profile["UserLevels_"], "5");
+    json scores = other.Get("/levels").body["scores"];
+    EXPECT_EQ(scores["1"], 90);
+    EXPECT_EQ(scores["2"], 500);
+}
+
+TEST_F(TwoComputers, SigningInToAnotherAccountStartsTheProfileAnew) {
+    {
+        auto a = Computer("a.db");
+        Run(*a,
+            "store Lauched int 1\nstore Lifes int 5\nstore Gems int 35\nstore CurrentUnlockedLevel "
+            "int 3\n"
+            "store Score1 int 40\nstore Level.001.StarsCount int 1\nstore Music int 0\n"
+            "online on\nstart\nclick LevelsMap/Canvas/FacebookButton\n"
+            "account signup alice password1\nsync\n");
+    }
+    ServiceClient bob(service_->port());
+    ASSERT_EQ(bob.SignUp("bob").status, 201);
+    ASSERT_EQ(bob.Post("/profile", {{"values", {{"Gems_", "12"}}}}).status, 200);
+
+    auto a = Computer("a.db");
+    json store = Run(*a,
+                     "online on\nstart\nclick LevelsMap/Canvas/FacebookButton\n"
+                     "account signin bob password1\nsync\ndump store")
+                     .at(0);
+    // Bob's profile on a new player's, the sound settings kept; nothing of alice's.
+    EXPECT_EQ(StoreInt(store, "OnfirstLogin"), 1);
+    EXPECT_EQ(StoreInt(store, "Gems"), 12);
+    EXPECT_EQ(StoreInt(store, "CurrentUnlockedLevel"), 1);
+    EXPECT_EQ(StoreInt(store, "Music"), 0);
+    EXPECT_FALSE(store.contains("Score1"));
+    EXPECT_EQ(store["OnlineAccount"]["value"], "bob");
+    EXPECT_EQ(bob.Get("/levels").body["scores"], json::object());
+    // Alice's online profile is as she left it.
+    ServiceClient alice(service_->port());
+    ASSERT_EQ(alice.SignIn("alice").status, 200);
+    EXPECT_EQ(alice.Get("/profile").body["boosters"]["Gems_"], "35");
+    EXPECT_EQ(alice.Get("/levels").body["scores"], (json{{"1", 40}}));
+}
+
+TEST_F(TwoComputers, AClosedSessionOffersSignInAgain) {
+    auto c = Computer("");
+    Run(*c,
+        "store Lauched int 1\nonline on\nstart\nclick LevelsMap/Canvas/FacebookButton\n"
+        "account signup gina password1\nsync\n");
+    ASSERT_FALSE(OffersSignIn(*c));
+    // The service forgets every session (expired, or closed from elsewhere).
+    db_->Query("DELETE FROM sessions");
+    Run(*c, "invoke @InitScript AddGems 5\nsync\n");
+    EXPECT_TRUE(OffersSignIn(*c));
+    EXPECT_EQ(c->store().GetInt("OnfirstLogin"), 1);
+    json store = Run(*c,
+                     "click LevelsMap/Canvas/FacebookButton\naccount signin gina password1\n"
+                     "sync\ndump store")
+                     .at(0);
+    EXPECT_FALSE(OffersSignIn(*c));
+    ServiceClient direct(service_->port());
+    ASSERT_EQ(direct.SignIn("gina").status, 200);
+    EXPECT_EQ(direct.Get("/profile").body["boosters"]["Gems_"],
+              std::to_string(StoreInt(store, "Gems")));
+}
+
+TEST_F(TwoComputers, TheInvitePanelSendsFriendRequestsAndThePictureFollowsAChange) {
+    ServiceClient paul(service_->port()), olga(service_->port());
+    ASSERT_EQ(paul.SignUp("paul").status, 201);
+    ASSERT_EQ(olga.SignUp("olga").status, 201);
+    ASSERT_EQ(paul.Put("/account/avatar", {{"avatar", 6}}).status, 200);
+
+    auto c = Computer("");
+    const std::string panel = "CanvasGlobal/InvitePannel/Image/FBInviteFriends/";
+    Run(*c,
+        "store Lauched int 1\nonline on\nstart\nclick LevelsMap/Canvas/FacebookButton\n"
+        "account signup lena password1\nsync\n");
+    // Olga has asked already: she comes first.
+    ASSERT_EQ(olga.Post("/friends/requests", {{"names", {"lena"}}}).status, 200);
+    Run(*c, "click LevelsMap/Canvas/FriendsButton\nsync\n");
+    FBManager* invites = FBManager::Instance;
+    ASSERT_TRUE(invites && invites->isActiveAndEnabled());
+    ASSERT_EQ(invites->listInvites.size(), 2u);
+    EXPECT_EQ(invites->listInvites[0]->fId, "olga");
+    EXPECT_EQ(invites->listInvites[1]->fId, "paul");
+    EXPECT_EQ(invites->listInvites[1]->imgPic->sprite, "avatar_6");
+    EXPECT_FALSE(invites->inviteLoading->activeSelf());
+
+    // Both checked and sent: olga becomes a friend at once, paul gets a request; neither
+    // is left to invite.
+    Run(*c, "click " + panel + "SelectAll\nclick " + panel + "Invite\nsync\nsync\n");
+    EXPECT_TRUE(invites->listInvites.empty());
+    json mine = paul.Get("/friends").body;
+    EXPECT_EQ(mine["received"], (json{{{"name", "lena"}, {"avatar", 0}}}));
+    EXPECT_EQ(olga.Get("/friends").body["friends"][0]["name"], "lena");
+
+    // A new picture: on the marker, and for the friends.
+    Run(*c, "click " + panel + "You/NextAvatar\nsync\nclick " + panel + "You/NextAvatar\nsync\n");
+    ASSERT_TRUE(LoadFriendAvatar::Instance);
+    EXPECT_EQ(LoadFriendAvatar::Instance->userImage, "avatar_2");
+    EXPECT_EQ(olga.Get("/map").body["friends"][0]["avatar"], 2);
+    c->world().Step();
+    EXPECT_EQ(invites->yourPicture->sprite, "avatar_2");
 }
 
 TEST_F(TwoComputers, TheAdSettingsComeFromTheServicesTable) {
