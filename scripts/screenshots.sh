@@ -2,10 +2,10 @@
 # Screenshots of the game for the docs: runs build/bin/bloomchain under Xvfb on a level
 # that holds every kind of cell (holes, one- and two-layer blocks, cages, one- and
 # two-layer solid blocks, a permanent blocker, spreading blocks), on level 1 (its chain
-# lesson), with the pause, level-failed and level-complete popups, on a tall (9:19.5) and a
-# 3:4 screen, and the level map with its life shop, chest panel, prize wheel, settings,
-# friends, no-network and promotion panels and a level's start dialog, and writes
-# docs/screenshots/*.png.
+# lesson), on level 16 (its picture card), with the pause, level-failed and level-complete
+# popups, on a tall (9:19.5) and a 3:4 screen, and the level map with its life shop, chest
+# panel, prize wheel, settings, friends, no-network and promotion panels and a level's
+# start dialog, and writes docs/screenshots/*.png.
 #
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
 #
@@ -153,6 +153,12 @@ shot tutorial_level1
 xdotool key --window "$wid" Escape
 sleep 1
 shot popup_pause
+stop
+
+# The picture card of a board element: level 16 opens the boulders' page on its first visit.
+run card --level 16
+sleep 2.5
+shot popup_tutorial
 stop
 
 # The row of boost buttons under the board; the extra-moves button with an empty stock

@@ -191,8 +191,7 @@ void BuildMapPopups(World& w, GameObject& global, GameObject& mapCanvas) {
         w.audio().PlayOneShot("click");
         if (GameObject* panel = GlobalPopup(w, "CrossPromotion")) panel->SetActive(true);
     });
-    engine::Button& gems =
-        RightMapButton(w, mapCanvas, "FreeGems", "icon_video", "Free gems", -880);
+    engine::Button& gems = RightMapButton(w, mapCanvas, "FreeGems", "icon_video", "Gems", -880);
     gems.onClickOperation = "FreeReward";
     gems.onClickTarget = &events;
 }
