@@ -4,6 +4,7 @@
 
 #include "ads/analytics.h"
 #include "engine/ui.h"
+#include "level/level_manager.h"
 #include "profile/game_log.h"
 #include "profile/init_script.h"
 #include "profile/reward_tables.h"
@@ -210,7 +211,13 @@ void PrizeWheel::OnEnable() {
 
 void PrizeWheel::OnDisable() {
     InitScript::mapScrolling = true;
-    spinning = false;
+    SetSpinning(false);
+}
+
+// The level controller's flag is the one the video requests check.
+void PrizeWheel::SetSpinning(bool on) {
+    spinning = on;
+    if (LevelManager::THIS) LevelManager::THIS->spinning = on;
 }
 
 bool PrizeWheel::BuyTickets(int count) {
@@ -226,7 +233,7 @@ bool PrizeWheel::Spin() {
     InitScript* profile = InitScript::Instance;
     if (spinning || !profile || InitScript::Tickets < 1) return false;
     profile->SpendTickets(1);
-    spinning = true;
+    SetSpinning(true);
     if (rewards && rewards->claimButton) rewards->claimButton->SetActive(false);
     const int slot = world().random().Range(0, static_cast<int>(slots.size()));
     StartCoroutine(Spinning(slot), "Spinning");
@@ -255,7 +262,7 @@ engine::Routine PrizeWheel::Spinning(int slot) {
         co_await engine::Seconds(first + (last - first) * static_cast<float>(i) / hops);
     }
     lastSlot = slot;
-    spinning = false;
+    SetSpinning(false);
     if (rewards) rewards->CollectReward(slot);
 }
 

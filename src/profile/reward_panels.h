@@ -110,6 +110,7 @@ class PrizeWheel : public engine::Component {
   private:
     engine::Routine Spinning(int slot);
     void Light(int slot);
+    void SetSpinning(bool on);
 };
 
 /// What the wheel's stop pays.

@@ -121,15 +121,25 @@ TEST_F(MapButtons, TheChestBoxShowsTheBlockEndingAtTheGivenLevel) {
 // The free-gems button: a video paying gems (the reward popup says so), none while the
 // wheel spins, the device's messages when offline or when there is no video.
 TEST_F(MapButtons, FreeRewardAsksForAVideoThatPaysGems) {
-    const int gems = InitScript::Gems;
-    const int lives = InitScript::Lifes;
     session.SetOnline(true);
     session.ads().SetVideo(ScriptedAdNetwork::Video::Watch, 5);
-    LevelManager::THIS->spinning = true;
+    // Nothing while the wheel spins; once it has stopped the button works again.
+    InitScript::Instance->AddTickets(1);
+    events->SpinWheel();
+    auto* wheel = Global("PrizeWheel")->GetComponent<PrizeWheel>();
+    ASSERT_TRUE(wheel->Spin());
+    const int before = InitScript::Gems;
     EXPECT_FALSE(events->FreeReward());
-    LevelManager::THIS->spinning = false;
-    EXPECT_EQ(InitScript::Gems, gems);
+    world().Step();
+    EXPECT_EQ(InitScript::Gems, before);
+    world().StepSeconds(5);
+    ASSERT_FALSE(wheel->spinning);
+    Global("PrizeWheel")->SendMessage("CloseMenu");
+    for (const char* popup : {"Reward", "LevelReward"})
+        if (Shown(popup)) Global(popup)->SendMessage("CloseMenu");
 
+    const int gems = InitScript::Gems;
+    const int lives = InitScript::Lifes;
     ASSERT_TRUE(events->FreeReward());
     world().StepSeconds(0.5f);
     EXPECT_EQ(InitScript::Gems, gems + 5);
