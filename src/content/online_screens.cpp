@@ -6,6 +6,7 @@
 #include "online/friends_on_map.h"
 #include "online/invite_panel.h"
 #include "online/leaderboard.h"
+#include "online/ui_settings_map.h"
 
 namespace bloom {
 
@@ -170,8 +171,13 @@ void BuildInvitePanel(World& w, GameObject& popup) {
     MakeImage(w, signedOut, "Picture", "icon_life", {150, 150}, {0, 200}, /*keepAspect=*/false);
     MakeBody(w, signedOut, "Info",
              "Sign in to invite your friends and see their gardens on the map.", {680, 200},
-             {0, 0});
-    MakeButton(w, signedOut, "Later", popup, "CloseMenu", {0, -300}, "Later");
+             {0, 20});
+    GameObject& signIn =
+        MakeButton(w, signedOut, "SignIn", popup, "CloseMenu", {0, -200}, "Sign In");
+    signIn.GetComponent<engine::Button>()->AddListener([] {
+        if (UISettingsMap::instance) UISettingsMap::instance->FB_LoginClick();
+    });
+    MakeButton(w, signedOut, "Later", popup, "CloseMenu", {0, -380}, "Later");
     invites.signedOutInfo = &signedOut;
 }
 

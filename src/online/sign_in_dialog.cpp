@@ -6,6 +6,7 @@
 #include "online/sync_values.h"
 #include "online/ui_settings_map.h"
 #include "online/user_updated_data.h"
+#include "profile/store_keys.h"
 #include "rules/object_names.h"
 
 namespace bloom {
@@ -63,6 +64,8 @@ void SignInDialog::Open() {
     gameObject().SetActive(true);
     if (message) message->text = service_ ? service_->lastError() : std::string();
     if (passwordField) passwordField->SetText("");
+    // A joined profile signs back in to its own account, whose name it keeps.
+    if (playerName.empty()) playerName = world().store().GetString(keys::kOnlineAccount);
     if (nameField && playerName.size()) nameField->SetText(playerName);
     FocusOn(nameField && nameField->text.empty() ? nameField.get() : passwordField.get());
 }

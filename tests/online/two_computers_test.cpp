@@ -373,10 +373,11 @@ TEST_F(TwoComputers, AfterARestartSigningBackInKeepsTheBetterOfBothSides) {
     EXPECT_EQ(a->store().GetInt("Score1"), 90);
     EXPECT_EQ(other.Get("/levels").body["scores"]["1"], 40);
 
-    json store = Run(*a,
-                     "click LevelsMap/Canvas/FacebookButton\n"
-                     "account signin alice password1\nsync\ndump store")
-                     .at(0);
+    // The dialog knows whose profile this is.
+    Run(*a, "click LevelsMap/Canvas/FacebookButton\n");
+    ASSERT_TRUE(SignInDialog::Instance && SignInDialog::Instance->isOpen());
+    EXPECT_EQ(SignInDialog::Instance->nameField->text, "alice");
+    json store = Run(*a, "account signin alice password1\nsync\ndump store").at(0);
     EXPECT_FALSE(OffersSignIn(*a));
     EXPECT_EQ(StoreInt(store, "OnfirstLogin"), 1);
     // The online balance and unlocked level, the better level results of both.
