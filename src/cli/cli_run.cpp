@@ -42,6 +42,7 @@ constexpr std::string_view kRunUsage =
     "  click PATH | invoke PATH|@Component OPERATION [ARG...] | clock +S | clock =ISO |\n"
     "  online on|off | account signup|signin NAME PASSWORD | sync |\n"
     "  cloud KEY VALUE | cloud level N STARS SCORE | cloud refuse |\n"
+    "  cloud invitable NAME [AVATAR] | cloud board LEVEL NAME SCORE [AVATAR] |\n"
     "  remote KEY VALUE | settings FILE | ads interstitial fill|none | ads video watch "
     "AMOUNT|skip|none |\n"
     "  pause | resume | restart [+S] |\n"

@@ -185,7 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"pieces\nsettle\n", 1, "rows of the board must follow"},
                     BadLine{"pieces\n", 1, "rows of the board must follow"},
                     BadLine{"pieces\n0 1\n0 7\n", 3, "bad piece '7'"},
-                    BadLine{"pieces\n0 x\n", 2, "bad piece 'x'"}));
+                    BadLine{"pieces\n0 x\n", 2, "bad piece 'x'"},
+                    BadLine{"cloud invitable\n", 1, "usage: cloud"},
+                    BadLine{"cloud invitable ann two\n", 1, "usage: cloud"},
+                    BadLine{"cloud board 1 ann\n", 1, "usage: cloud"},
+                    BadLine{"cloud board x ann 30\n", 1, "usage: cloud"}));
 
 // ---- require --------------------------------------------------------------------------
 
