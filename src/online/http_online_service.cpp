@@ -103,16 +103,19 @@ void HttpOnlineService::WorkerLoop() {
                                  : http.Delete(r.path, headers);
         Answer answer;
         if (res) answer = Answer{res->status, res->body};
+        answer.token = std::move(job.token);
         lock.lock();
         --busy_;
         answers_.emplace_back(std::move(answer), std::move(job.done));
     }
 }
 
-void HttpOnlineService::Enqueue(Request request, std::function<void(const Answer&)> done) {
+void HttpOnlineService::Enqueue(Request request, std::function<void(const Answer&)> done,
+                                bool signedIn) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(Job{std::move(request), token_, std::move(done)});
+        jobs_.push_back(
+            Job{std::move(request), signedIn ? token_ : std::string(), std::move(done)});
     }
     wake_.notify_one();
 }
@@ -130,7 +133,7 @@ void HttpOnlineService::Fail(const std::string& what, const Answer& answer) {
     if (reason.empty()) reason = "status " + std::to_string(answer.status);
     lastError_ = reason;
     GameLog::Write("online service: " + what + ": " + reason);
-    if (answer.status == 401 && !token_.empty()) {
+    if (answer.status == 401 && !token_.empty() && answer.token == token_) {
         // The session has expired or was closed: the player signs in again.
         token_.clear();
         if (UISettingsMap::instance) UISettingsMap::instance->FacebookInteractions(true);
@@ -157,28 +160,31 @@ void HttpOnlineService::SignIn(const std::string& name, const std::string& passw
                                int avatar) {
     json body = {{"name", name}, {"password", password}};
     if (signUp) body["avatar"] = avatar;
-    Enqueue({"POST", signUp ? "/accounts" : "/sessions", body.dump()}, [this](const Answer& a) {
-        json answer = Ok(a.status) ? Parse(a.body) : json::object();
-        const std::string token = answer.value("token", std::string());
-        SocialController* social = SocialController::Instance;
-        if (token.empty()) {
-            Fail("sign-in", a);
-            if (social) social->isSomthingWrong = true;
-            return;
-        }
-        token_ = token;
-        lastError_.clear();
-        rejoin_ = false;
-        if (!social) return;
-        BindAccount(*social, answer.value("name", std::string()));
-        // Who signed in: no progress values (the picture shows on the map's marker).
-        const int picture = answer.value("avatar", 0);
-        UserData::otherdata_Server["name"] = answer.value("name", std::string());
-        UserData::otherdata_Server["avatar"] = std::to_string(picture);
-        if (LoadFriendAvatar::Instance)
-            LoadFriendAvatar::Instance->ShowUserImage(AvatarSprite(picture));
-        social->OnLoginAccepted();
-    });
+    Enqueue(
+        {"POST", signUp ? "/accounts" : "/sessions", body.dump()},
+        [this](const Answer& a) {
+            json answer = Ok(a.status) ? Parse(a.body) : json::object();
+            const std::string token = answer.value("token", std::string());
+            SocialController* social = SocialController::Instance;
+            if (token.empty()) {
+                Fail("sign-in", a);
+                if (social) social->isSomthingWrong = true;
+                return;
+            }
+            token_ = token;
+            lastError_.clear();
+            rejoin_ = false;
+            if (!social) return;
+            BindAccount(*social, answer.value("name", std::string()));
+            // Who signed in: no progress values (the picture shows on the map's marker).
+            const int picture = answer.value("avatar", 0);
+            UserData::otherdata_Server["name"] = answer.value("name", std::string());
+            UserData::otherdata_Server["avatar"] = std::to_string(picture);
+            if (LoadFriendAvatar::Instance)
+                LoadFriendAvatar::Instance->ShowUserImage(AvatarSprite(picture));
+            social->OnLoginAccepted();
+        },
+        /*signedIn=*/false);
 }
 
 void HttpOnlineService::BindAccount(SocialController& social, const std::string& name) {

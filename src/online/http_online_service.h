@@ -60,14 +60,18 @@ class HttpOnlineService : public OnlineService {
     struct Answer {
         int status = 0;  // 0: no answer (the service is unreachable)
         std::string body;
+        /// The session the request was sent in (empty: none).
+        std::string token;
     };
     struct Request {
         std::string method, path, body;
     };
-    /// Runs request on the worker; then, on the main thread, done(answer).
-    void Enqueue(Request request, std::function<void(const Answer&)> done);
+    /// Runs request on the worker (in the session unless signedIn is false); then, on the
+    /// main thread, done(answer).
+    void Enqueue(Request request, std::function<void(const Answer&)> done, bool signedIn = true);
     void WorkerLoop();
     void FlushSends();
+    /// Logs the failure; a 401 in the current session ends it (the player signs in again).
     void Fail(const std::string& what, const Answer& answer);
     /// Joins the device profile to the account that signed in. The same account again: a
     /// fresh merge that keeps the better of both (rejoin_). Another account than the one the
