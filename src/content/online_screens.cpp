@@ -1,5 +1,6 @@
 #include "content/online_screens.h"
 
+#include <cmath>
 #include <tuple>
 
 #include "content/ui_kit.h"
@@ -52,6 +53,16 @@ GameObject& MakeArrow(World& w, GameObject& card, GameObject& popup, const char*
     AddLabel(text, 58, label, kButtonRim).color = Color::White();
     return arrow;
 }
+
+/// Its picture swells and shrinks while the list loads (the busy indicator).
+class Pulse : public engine::Component {
+  protected:
+    void Update() override {
+        const float s =
+            0.85f + 0.15f * std::sin(6.0f * static_cast<float>(world().clock().unscaledTime));
+        transform().localScale = {s, s, 1};
+    }
+};
 
 /// A handle on the list's right edge that follows how far the list is scrolled.
 class ScrollHandle : public engine::Component {
@@ -156,7 +167,8 @@ void BuildInvitePanel(World& w, GameObject& popup) {
 
     GameObject& loading = w.CreateObject("InviteLoading", &panel);
     AddRect(loading, {600, 200}, {0, -20});
-    MakeImage(w, loading, "Flower", "flower", {110, 110}, {0, 50}, /*keepAspect=*/true);
+    MakeImage(w, loading, "Flower", "flower", {110, 110}, {0, 50}, /*keepAspect=*/true)
+        .AddComponent<Pulse>();
     MakeBody(w, loading, "Text", "Loading players...", {600, 70}, {0, -50}, 44);
     loading.SetActive(false);
     invites.inviteLoading = &loading;
