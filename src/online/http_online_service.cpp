@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -168,7 +167,12 @@ void HttpOnlineService::SignIn(const std::string& name, const std::string& passw
             SocialController* social = SocialController::Instance;
             if (token.empty()) {
                 Fail("sign-in", a);
-                if (social) social->isSomthingWrong = true;
+                if (!social) return;
+                social->isSomthingWrong = true;
+                // A joined profile's failures are otherwise silent: signing back in, the
+                // player sees the dialog again with the reason.
+                if (social->world().store().GetInt(keys::kOnfirstLogin) == 1 && openSignIn)
+                    openSignIn();
                 return;
             }
             token_ = token;
@@ -334,12 +338,6 @@ void HttpOnlineService::SetAvatar(int avatar) {
         if (LoadFriendAvatar::Instance && !token_.empty())
             LoadFriendAvatar::Instance->ShowUserImage(AvatarSprite(picture));
     });
-}
-
-int HttpOnlineService::avatar() const {
-    auto it = UserData::otherdata_Server.find("avatar");
-    auto n = it == UserData::otherdata_Server.end() ? std::nullopt : sync::ParseDecimal(it->second);
-    return n ? static_cast<int>(*n) : 0;
 }
 
 // --- reports --------------------------------------------------------------------------------

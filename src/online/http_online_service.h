@@ -42,8 +42,6 @@ class HttpOnlineService : public OnlineService {
     bool loggedIn() const override { return !token_.empty(); }
     bool NeedsSignIn() const override { return token_.empty(); }
     void SetAvatar(int avatar) override;
-    /// The signed-in player's picture as the service last reported it.
-    int avatar() const;
     void Update() override;
     bool Idle() const override;
 

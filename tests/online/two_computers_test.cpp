@@ -377,6 +377,12 @@ TEST_F(TwoComputers, AfterARestartSigningBackInKeepsTheBetterOfBothSides) {
     Run(*a, "click LevelsMap/Canvas/FacebookButton\n");
     ASSERT_TRUE(SignInDialog::Instance && SignInDialog::Instance->isOpen());
     EXPECT_EQ(SignInDialog::Instance->nameField->text, "alice");
+    // A wrong password changes nothing and says why.
+    Run(*a, "account signin alice not-the-password\n");
+    ASSERT_TRUE(SignInDialog::Instance->isOpen());
+    EXPECT_EQ(SignInDialog::Instance->message->text, "wrong name or password");
+    EXPECT_TRUE(OffersSignIn(*a));
+    EXPECT_EQ(a->store().GetInt("Gems"), 35);
     json store = Run(*a, "account signin alice password1\nsync\ndump store").at(0);
     EXPECT_FALSE(OffersSignIn(*a));
     EXPECT_EQ(StoreInt(store, "OnfirstLogin"), 1);
