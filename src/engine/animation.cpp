@@ -37,9 +37,16 @@ float AnimationCurve::Evaluate(float t) const {
     if (keys.empty()) return 0;
     if (!(t > keys.front().time)) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    auto hi = std::upper_bound(keys.begin(), keys.end(), t,
-                               [](float v, const Keyframe& k) { return v < k.time; });
-    size_t i = static_cast<size_t>(hi - keys.begin());  // 1..size-1
+    // The first key after t (1..size-1): curves have a few keys, so a walk beats a search.
+    size_t i = 1;
+    if (keys.size() <= 8) {
+        while (!(t < keys[i].time)) ++i;
+    } else {
+        i = static_cast<size_t>(
+            std::upper_bound(keys.begin(), keys.end(), t,
+                             [](float v, const Keyframe& k) { return v < k.time; }) -
+            keys.begin());
+    }
     const Keyframe& a = keys[i - 1];
     const Keyframe& b = keys[i];
     float span = b.time - a.time;
@@ -229,6 +236,7 @@ void Animator::Update() {
 }
 
 void Animator::ConsumeParameters() {
+    if (triggers_.empty() && changedBools_.empty() && changedInts_.empty()) return;
     // Triggers without a clip stay set: the clip may be added later.
     for (size_t i = 0; i < triggers_.size();) {
         auto mapped = triggerClips_.find(triggers_[i]);

@@ -220,11 +220,18 @@ void World::Relist(Component* c, int l) {
     auto byOrder = [](const Component* a, uint64_t o) { return a->order_ < o; };
     ++joinEdits_[l];
     if (want) {
-        join.insert(std::lower_bound(join.begin(), join.end(), c->order_, byOrder), c);
+        // Most join in creation order (new components, a frame's starts): at the end.
+        if (join.empty() || join.back()->order_ < c->order_)
+            join.push_back(c);
+        else
+            join.insert(std::lower_bound(join.begin(), join.end(), c->order_, byOrder), c);
         where = Component::kJoining;
     } else if (where == Component::kListed) {
         lists_[l][c->slots_[l]] = nullptr;
         listDirty_[l] = true;
+        where = Component::kOut;
+    } else if (join.back() == c) {
+        join.pop_back();
         where = Component::kOut;
     } else {
         auto it = std::lower_bound(join.begin(), join.end(), c->order_, byOrder);

@@ -355,6 +355,10 @@ void Item::IdleStep() {
         StopIdle();
         return;
     }
+    Breathe();
+}
+
+inline void Item::Breathe() {
     const float step = engine::Clock::fixedDeltaTime * idle_.speed;
     if (idle_.shrinking) {
         if (xScale > idle_.low) {
@@ -415,8 +419,15 @@ void PieceBreathing::FixedUpdate() {
     // A piece that is switched off or parked keeps its pose, as its own step would.
     for (size_t i = 0; i < pieces_.size();) {
         Item* p = pieces_[i];
-        if (p->isActiveAndEnabled()) p->IdleStep();
-        if (i < pieces_.size() && pieces_[i] == p) ++i;  // else it left: its slot was refilled
+        if (!p->isActiveAndEnabled()) {
+            ++i;
+        } else if (p->destroying) {
+            p->StopIdle();  // it leaves: its slot is refilled from the back
+            if (i < pieces_.size() && pieces_[i] == p) ++i;
+        } else {
+            p->Breathe();
+            ++i;
+        }
     }
 }
 

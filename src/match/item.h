@@ -188,6 +188,7 @@ class Item final : public engine::Component {
     void WakeUpdateIfNeeded();
     void StopIdle();
     void IdleStep();
+    void Breathe();  // the scale step of IdleStep
     engine::Routine DestroyCor(bool showScore, bool directly);
     engine::Routine SmoothDestroyCor();
     bool DestroyAnimationDone();

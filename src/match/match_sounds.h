@@ -2,7 +2,9 @@
 // The sound clips the match engine plays, by their names in the sound bank. An entry of a
 // list of clips is named "<list>[<index>]".
 
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "engine/world.h"
 #include "frontend/sound_base.h"
@@ -27,9 +29,23 @@ inline void Play(engine::World& world, const std::string& clip) {
     SoundBase::Play(world, clip);
 }
 
+/// The clip names of a list, made once per thread (a fall plays one at every landing).
+inline const std::vector<std::string>& CachedClipList(const char* list, int count) {
+    struct Entry {
+        std::string list;
+        int count;
+        std::vector<std::string> clips;
+    };
+    thread_local std::deque<Entry> made;  // entries never move
+    for (const Entry& e : made)
+        if (e.count == count && e.list == list) return e.clips;
+    made.push_back({list, count, ClipList(list, count)});
+    return made.back().clips;
+}
+
 /// One clip of a list, chosen through the world's generator.
 inline void PlayRandom(engine::World& world, const char* list, int count) {
-    SoundBase::PlayRandom(world, ClipList(list, count));
+    SoundBase::PlayRandom(world, CachedClipList(list, count));
 }
 
 }  // namespace bloom::sounds

@@ -67,13 +67,19 @@ void BoostIcon::OnDestroy() {
 
 void BoostIcon::Update() {
     const int stock = StoredStock();
-    if (boostCount) boostCount->text = std::to_string(stock);
+    if (boostCount) {
+        std::string shown = std::to_string(stock);
+        if (boostCount->text != shown) boostCount->text = std::move(shown);
+    }
     if (!check) ShowPlus(stock < 1);
 }
 
 void BoostIcon::ShowPlus(bool show) {
-    ShowChild("Indicator/Plus", show);
-    ShowChild("Indicator/Count", !show);
+    // Shown every frame: the two children are looked up once (again only if one is gone).
+    if (!plus_) plus_ = Child("Indicator/Plus");
+    if (!count_) count_ = Child("Indicator/Count");
+    SetShown(plus_, show);
+    SetShown(count_, !show);
 }
 
 void BoostIcon::Check() {

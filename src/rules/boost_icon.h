@@ -74,6 +74,8 @@ class BoostIcon : public engine::Component {
     engine::GameObject* Child(const char* path) const;
     void ShowChild(const char* path, bool show) const;
     int StoredStock() const;
+
+    engine::Ref<engine::GameObject> plus_, count_;  // "Indicator/Plus", "Indicator/Count"
 };
 
 }  // namespace bloom
