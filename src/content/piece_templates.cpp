@@ -50,8 +50,9 @@ GameObject& MakePiece(World& w) {
     // Round, so that a diagonal drag passes between the orthogonal neighbours.
     root.AddComponent<engine::CircleCollider2D>().radius = 0.6f;
     Item& item = root.AddComponent<Item>();
-    // Built once: every piece shows the same pictures.
-    static const std::shared_ptr<const PieceLooks> looks = [] {
+    // Built once per thread (their counts are never shared between threads): every piece
+    // shows the same pictures.
+    thread_local const std::shared_ptr<const PieceLooks> looks = [] {
         auto made = std::make_shared<PieceLooks>();
         for (int c = 0; c < kColours; ++c) {
             const std::string base = "piece_" + std::to_string(c);
@@ -202,8 +203,9 @@ std::vector<std::shared_ptr<const AnimationClip>> BuildPieceClips() {
 }  // namespace
 
 void AddPieceClips(engine::Animator& anim) {
-    // Built once: clips are immutable and every piece plays the same ones.
-    static const std::vector<std::shared_ptr<const AnimationClip>> clips = BuildPieceClips();
+    // Built once per thread (their counts are never shared between threads): clips are
+    // immutable and every piece plays the same ones.
+    thread_local const std::vector<std::shared_ptr<const AnimationClip>> clips = BuildPieceClips();
     for (const auto& clip : clips) anim.AddClip(clip);
     anim.defaultClip = "appear";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/small_blocks.h"
 
 namespace engine {
 
@@ -39,10 +40,15 @@ T* ComponentAs(Component* c);
 /// Base of everything that can be destroyed: owns the lifetime token that `Ref` watches.
 class Object {
   public:
-    Object() : token_(std::make_shared<char>(0)) {}
+    Object() : token_(std::allocate_shared<char>(detail::BlockAllocator<char>{}, 0)) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components are made and dropped by the thousand (a board's pieces, a
+    // scene's widgets): they and their tokens come from the per-thread small blocks.
+    static void* operator new(std::size_t size) { return detail::TakeBlock(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::GiveBlock(p, size); }
 
   private:
     template <class T>

@@ -18,21 +18,7 @@ size_t AdvanceParticles(size_t n, float dt, float gx, float gy, float* __restric
                         float* __restrict py, float* __restrict pz, float* __restrict rotation,
                         const float* __restrict spin) {
     size_t dead = 0;
-    // Blocks of four first, written out so that the compiler's straight-line vectorizer
-    // takes each field four at a time at any optimization level; then the rest one by one.
-    constexpr size_t kBlock = 4;
-    size_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        for (size_t k = i; k < i + kBlock; ++k) age[k] += dt;
-        for (size_t k = i; k < i + kBlock; ++k) vx[k] += gx;
-        for (size_t k = i; k < i + kBlock; ++k) vy[k] += gy;
-        for (size_t k = i; k < i + kBlock; ++k) px[k] += vx[k] * dt;
-        for (size_t k = i; k < i + kBlock; ++k) py[k] += vy[k] * dt;
-        for (size_t k = i; k < i + kBlock; ++k) pz[k] += vz[k] * dt;
-        for (size_t k = i; k < i + kBlock; ++k) rotation[k] += spin[k] * dt;
-        for (size_t k = i; k < i + kBlock; ++k) dead += age[k] >= lifetime[k] ? 1 : 0;
-    }
-    for (; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         age[i] += dt;
         vx[i] += gx;
         vy[i] += gy;

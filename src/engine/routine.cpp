@@ -5,80 +5,18 @@
 
 #include "engine/clock.h"
 #include "engine/object.h"
+#include "engine/small_blocks.h"
 
 namespace engine {
 
 namespace detail {
 
-namespace {
-
-// Free frames by size class (16-byte steps up to 2 KiB); larger frames go to the allocator.
-// Each thread keeps its own lists, so worlds on separate threads never share one.
-class FramePool {
-  public:
-    static constexpr std::size_t kStep = 16, kClasses = 128;
-    ~FramePool() {
-        gone = true;
-        for (Node* head : free_) {
-            while (head) {
-                Node* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
-        }
-    }
-    static std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep; }
-    void* Take(std::size_t size) {
-        const std::size_t k = ClassOf(size);
-        if (k >= kClasses) return ::operator new(size);
-        if (Node* n = free_[k]) {
-            free_[k] = n->next;
-            return n;
-        }
-        return ::operator new(k* kStep);
-    }
-    void Give(void* frame, std::size_t size) noexcept {
-        const std::size_t k = ClassOf(size);
-        if (k >= kClasses) {
-            ::operator delete(frame);
-            return;
-        }
-        Node* n = static_cast<Node*>(frame);
-        n->next = free_[k];
-        free_[k] = n;
-    }
-
-  private:
-    struct Node {
-        Node* next;
-    };
-    Node* free_[kClasses] = {};
-
-  public:
-    // Set once this thread's pool is destroyed: a frame freed later (a world that outlives
-    // the thread's locals) goes straight back to the allocator.
-    static thread_local bool gone;
-};
-
-thread_local bool FramePool::gone = false;
-
-FramePool& Pool() {
-    thread_local FramePool pool;
-    return pool;
-}
-
-}  // namespace
-
 void* AllocateFrame(std::size_t size) {
-    return FramePool::gone ? ::operator new(size) : Pool().Take(size);
+    return TakeBlock(size);
 }
 
 void FreeFrame(void* frame, std::size_t size) noexcept {
-    if (FramePool::gone) {
-        ::operator delete(frame);
-        return;
-    }
-    Pool().Give(frame, size);
+    GiveBlock(frame, size);
 }
 
 void SetWait(Routine::Handle h, WaitKind kind, double amount, std::function<bool()> pred) {

@@ -59,8 +59,9 @@ struct RoutineState {
 };
 
 namespace detail {
-/// Coroutine frames come from per-thread free lists by size class, so a routine started
-/// every move (a fall, a destroy) reuses a frame instead of asking the allocator.
+/// Coroutine frames come from the per-thread small blocks (engine/small_blocks.h), so a
+/// routine started every move (a fall, a destroy) reuses a frame instead of asking the
+/// allocator.
 void* AllocateFrame(std::size_t size);
 void FreeFrame(void* frame, std::size_t size) noexcept;
 }  // namespace detail
