@@ -234,6 +234,17 @@ void BuildPopups(World& w, GameObject& global, LevelManager& level) {
         .AddComponent<Counter_>();
     AddPreGameBoosts(w, CardOf(menuPlay), -90);
     MakeButton(w, CardOf(menuPlay), "Play", menuPlay, "Play", {0, -340}, "Play");
+    // The picture card, at the page last shown.
+    GameObject& info = w.CreateObject("Info", &CardOf(menuPlay));
+    auto& infoRect = AddRect(info, {110, 110}, {40, -160});  // below the ribbon
+    infoRect.anchorMin = infoRect.anchorMax = infoRect.pivot = {0, 1};
+    info.AddComponent<engine::Image>().sprite = "button_round";
+    auto& infoButton = info.AddComponent<engine::Button>();
+    infoButton.onClickOperation = "Info";
+    infoButton.onClickTarget = &menuPlay;
+    GameObject& mark = w.CreateObject("Text", &info);
+    AddRect(mark, {110, 110}, {0, 4});
+    AddLabel(mark, 72, "?", kButtonRim).color = Color::White();
 
     GameObject& pause = MakePopup(w, global, names::kMenuPause, 1000, "Paused");
     GameObject& levelNum = MakeBody(w, CardOf(pause), "LevelNum", "", {700, 100}, {0, 290}, 56);
