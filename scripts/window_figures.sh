@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The windowed game's figures on a virtual display, in level 1 (started with --level, so
-# the frames are the level's and not the loading screen's or the menu's): processor time of
-# the whole process per frame (the GL driver's threads included), peak resident memory and
-# the start to the first drawn frame, while chains are played and while the board is left
-# alone, for each renderer.
+# The windowed game's figures on a virtual display: processor time of the whole process
+# per frame (the GL driver's threads included), peak resident memory and the start to the
+# first drawn frame, for each renderer, in four runs:
+#   playing  level 1 (--level, so the frames are the level's), chains played by the benchmark
+#   idle     level 2 left alone (pieces breathing; after a while the hint's wiggle)
+#   lesson   level 1 left alone: its lesson's hand runs along a chain until the first press
+#   start    no option, as a player starts: the loading screen, then the main menu; its
+#            first frame is the loading screen's
 #
 #   scripts/window_figures.sh BUILD_DIR [FRAMES] [RENDERER...]
 #
@@ -11,7 +14,6 @@
 #   RENDERER MODE: F frames (D drawn, C chains, M moves), process cpu X ms/frame,
 #   peak rss M MB, first frame T
 # "playing" that made no move did not play: the line says so and the script fails.
-# Needs: xvfb, GNU time (/usr/bin/time).
 set -euo pipefail
 
 build=${1:-}
@@ -30,12 +32,16 @@ open_work_dir "window figures"
 start_virtual_display "$work" 540x960x24 || { echo "Xvfb did not start" >&2; exit 1; }
 
 for renderer in "${renderers[@]}"; do
-    for mode in playing idle; do
-        extra=()
-        [ "$mode" = idle ] && extra=(--bench-idle)
+    for mode in playing idle lesson start; do
+        case $mode in
+            playing) extra=(--level 1) ;;
+            idle) extra=(--level 2 --bench-idle) ;;
+            lesson) extra=(--level 1 --bench-idle) ;;
+            start) extra=(--bench-idle) ;;
+        esac
         rm -f "$work/profile.db"*
         /usr/bin/time -f "%U %S %M" -o "$work/time" "$game" --store "$work/profile.db" \
-            --seed 7 --window 540x960 --level 1 --renderer "$renderer" --bench-frames "$frames" \
+            --seed 7 --window 540x960 --renderer "$renderer" --bench-frames "$frames" \
             "${extra[@]}" >"$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }
         read -r user sys rss <"$work/time"
         drawn=$(sed -n 's/^bench: \([0-9]*\) frames drawn.*/\1/p' "$work/out")

@@ -1,8 +1,9 @@
-// Comparing frames: what stayed the same at the bottom of a frame, and whether a frame
-// looks as the one on screen.
+// Comparing frames: what stayed the same at the bottom of a frame, whether a frame looks as
+// the one on screen, and where it differs from it.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/sdl/draw_list.h"
@@ -67,6 +68,58 @@ TEST(DrawListCompare, MotionTooSmallToSeeLooksTheSame) {
         {"nothing drawn", DrawList{}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(base.LooksLike(c.other, 0.25f), c.same) << c.what;
+}
+
+// A backdrop, two cells far apart and a piece on each, the pieces shifted by `dx`/`dx2`.
+DrawList Board(float dx = 0, float dx2 = 0, Color first = Color::White()) {
+    DrawList list;
+    list.Rect(0, Rect{0, 0, 540, 960}, {}, Color::White());
+    list.Rect(1, Rect{100, 100, 60, 60}, {}, Color::White());
+    list.Rect(1, Rect{400, 700, 60, 60}, {}, Color::White());
+    list.Rect(2, Rect{100 + dx, 100, 60, 60}, {}, first);
+    list.Rect(2, Rect{400 + dx2, 700, 60, 60}, {}, Color::White());
+    return list;
+}
+
+bool Holds(const ClipRect& r, float x0, float y0, float x1, float y1) {
+    return r.x <= x0 && r.y <= y0 && r.x + r.w >= x1 && r.y + r.h >= y1;
+}
+
+TEST(DrawListDamage, OnlyWhatChangedVisiblyIsDrawnAgain) {
+    const DrawList shown = Board();
+    // The first piece moved 5 px: its old and new place, not the far one.
+    const std::optional<Damage> moved = Board(5).DamageAgainst(shown, 0.25f);
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(Holds(moved->rect, 100, 100, 165, 160));
+    EXPECT_LT(moved->rect.x + moved->rect.w, 200) << "the far piece is not in it";
+    EXPECT_LT(moved->rect.y + moved->rect.h, 200);
+    // A colour change counts as much as a move.
+    const std::optional<Damage> tinted = Board(0, 0, Color{1, 0, 0, 1}).DamageAgainst(shown, 0.25f);
+    ASSERT_TRUE(tinted);
+    EXPECT_TRUE(Holds(tinted->rect, 100, 100, 160, 160));
+    // Nothing seen to change, or another shape of frame: no damage to draw.
+    EXPECT_FALSE(Board(0.1f, 0.1f).DamageAgainst(shown, 0.25f));
+    EXPECT_FALSE(Frame().DamageAgainst(shown, 0.25f));
+}
+
+TEST(DrawListDamage, APieceThatMovedALittleIsNeverCutByTheEdge) {
+    DrawList shown = Board();
+    shown.Rect(2, Rect{150, 100, 60, 60}, {}, Color::White());  // beside the first piece
+    DrawList next = Board(5, 0.1f);
+    next.Rect(2, Rect{150.1f, 100, 60, 60}, {}, Color::White());
+    const std::optional<Damage> d = next.DamageAgainst(shown, 0.25f);
+    ASSERT_TRUE(d);
+    // The neighbour that moved a tenth of a pixel is taken whole; the far one is left.
+    EXPECT_TRUE(Holds(d->rect, 100, 100, 210.1f, 160));
+    const size_t far = 16, neighbour = 20;  // first vertices of those quads
+    EXPECT_TRUE(d->redrawn[neighbour]);
+    EXPECT_FALSE(d->redrawn[far]);
+    // After the frame the far piece is still where it was on screen; the rest as drawn.
+    DrawList screen = next;
+    screen.KeepUndrawn(shown, *d);
+    EXPECT_EQ(screen.vertices()[far].x, 400);
+    EXPECT_EQ(screen.vertices()[12].x, 105);
+    EXPECT_EQ(screen.vertices()[neighbour].x, 150.1f);
 }
 
 }  // namespace

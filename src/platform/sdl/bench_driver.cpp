@@ -54,11 +54,16 @@ void BenchDriver::Record(double frameCpu, double stepCpu, double drawCpu, double
     if (resolving) resolving_.Add(stepCpu);
 }
 
-void BenchDriver::RecordDrawing(int batches, int triangles, bool drawn, int cachedTriangles) {
+void BenchDriver::RecordDrawing(int batches, int triangles, bool drawn, int cachedTriangles,
+                                bool partial, double damagedShare) {
     maxBatches_ = std::max(maxBatches_, batches);
     maxTriangles_ = std::max(maxTriangles_, triangles);
     if (!drawn) return;
     ++drawnFrames_;
+    if (partial) {
+        ++partialFrames_;
+        damagedShare_ += damagedShare;
+    }
     triangles_ += triangles;
     cachedTriangles_ += cachedTriangles;
 }
@@ -73,7 +78,10 @@ void BenchDriver::Print(std::ostream& out) const {
         << " moves made\n";
     out << "bench: " << drawnFrames_ << " frames drawn and presented; "
         << (triangles_ > 0 ? 100 * cachedTriangles_ / triangles_ : 0)
-        << "% of their triangles from the kept still layers\n";
+        << "% of their triangles from the kept still layers; " << partialFrames_
+        << " drawn only where they changed (" << std::fixed << std::setprecision(1)
+        << (partialFrames_ > 0 ? 100 * damagedShare_ / partialFrames_ : 0.0)
+        << "% of the screen on average)\n";
     out << "bench: cpu per frame (all)   p50 " << ms(all_.Percentile(50)) << " ms, p99 "
         << ms(all_.Percentile(99)) << " ms\n";
     out << "bench: cpu per frame (step+draw) p50 " << ms(step_.Percentile(50)) << " ms, p99 "

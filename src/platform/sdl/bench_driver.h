@@ -25,7 +25,9 @@ class BenchDriver {
     /// Processor time of one frame: all of it, the world's step (drawing included), the
     /// drawing alone, and presenting.
     void Record(double frameCpu, double stepCpu, double drawCpu, double presentCpu, bool resolving);
-    void RecordDrawing(int batches, int triangles, bool drawn = true, int cachedTriangles = 0);
+    /// `partial`: drawn only where it changed, over `damagedShare` (0..1) of the screen.
+    void RecordDrawing(int batches, int triangles, bool drawn = true, int cachedTriangles = 0,
+                       bool partial = false, double damagedShare = 0);
     bool done() const { return frames_ > 0 && static_cast<int>(all_.count()) >= frames_; }
     int chainsPlayed() const { return chains_; }
     /// Moves the level counted (its moves left going down), not just chains drawn.
@@ -36,6 +38,8 @@ class BenchDriver {
     int frames_;
     bool restOnly_ = false;
     int drawnFrames_ = 0;
+    int partialFrames_ = 0;
+    double damagedShare_ = 0;  // summed over the partial frames
     long long cachedTriangles_ = 0, triangles_ = 0;
     FrameStats all_, step_, draw_, present_, resolving_;
     int maxBatches_ = 0, maxTriangles_ = 0;

@@ -139,4 +139,109 @@ bool DrawList::LooksLike(const DrawList& other, float tolerance) const {
     return true;
 }
 
+namespace {
+
+struct Box {
+    float x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0; }
+    void Add(float x, float y) {
+        if (empty()) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+            return;
+        }
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    void Add(const Box& b) {
+        if (b.empty()) return;
+        Add(b.x0, b.y0);
+        Add(b.x1, b.y1);
+    }
+    // Near counts: the rectangle is widened to whole pixels and one more, and a filtered
+    // edge reaches a pixel beyond its corner.
+    bool Meets(const Box& b) const {
+        constexpr float kNear = 3;
+        return !empty() && !b.empty() && b.x0 <= x1 + kNear && x0 <= b.x1 + kNear &&
+               b.y0 <= y1 + kNear && y0 <= b.y1 + kNear;
+    }
+};
+
+}  // namespace
+
+std::optional<Damage> DrawList::DamageAgainst(const DrawList& shown, float tolerance) const {
+    if (indices_ != shown.indices_ || vertices_.size() != shown.vertices_.size() ||
+        batches_.size() != shown.batches_.size())
+        return std::nullopt;
+    for (size_t k = 0; k < batches_.size(); ++k) {
+        const Batch& a = batches_[k];
+        const Batch& b = shown.batches_[k];
+        if (!SameBatch(a, b) || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount)
+            return std::nullopt;
+    }
+    // Per vertex: 0 the same, 1 moved too little to see, 2 changed so that it shows.
+    std::vector<uint8_t> change(vertices_.size(), 0);
+    bool shows = false;
+    for (size_t k = 0; k < vertices_.size(); ++k) {
+        const Vertex& a = vertices_[k];
+        const Vertex& b = shown.vertices_[k];
+        if (SameVertex(a, b)) continue;
+        const bool seen = std::fabs(a.x - b.x) >= tolerance || std::fabs(a.y - b.y) >= tolerance ||
+                          a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a || a.u != b.u ||
+                          a.v != b.v;
+        change[k] = seen ? 2 : 1;
+        shows = shows || seen;
+    }
+    if (!shows) return std::nullopt;
+
+    // Each changed triangle, old place and new.
+    const size_t triangles = indices_.size() / 3;
+    std::vector<uint8_t> level(triangles, 0);
+    std::vector<Box> boxes(triangles);
+    Box damage;
+    for (size_t t = 0; t < triangles; ++t) {
+        for (size_t c = 0; c < 3; ++c) {
+            const size_t v = static_cast<size_t>(indices_[t * 3 + c]);
+            level[t] = std::max(level[t], change[v]);
+            boxes[t].Add(vertices_[v].x, vertices_[v].y);
+            boxes[t].Add(shown.vertices_[v].x, shown.vertices_[v].y);
+        }
+        if (level[t] == 2) damage.Add(boxes[t]);
+    }
+    // A triangle that moved a little and is partly inside would be drawn half at its new
+    // place: take all of it, until none is cut. (A still picture cut by the edge is drawn
+    // again inside as it was; scaled and clipped, it may be sampled up to a quarter of a
+    // pixel off there, the motion that is not worth a frame anyway.)
+    std::vector<uint8_t> taken(triangles, 0);
+    for (size_t t = 0; t < triangles; ++t) taken[t] = level[t] == 2;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t t = 0; t < triangles; ++t) {
+            if (taken[t] || level[t] != 1 || !damage.Meets(boxes[t])) continue;
+            taken[t] = 1;
+            damage.Add(boxes[t]);
+            grew = true;
+        }
+    }
+    Damage out;
+    out.redrawn.assign(vertices_.size(), 0);
+    for (size_t t = 0; t < triangles; ++t)
+        if (taken[t])
+            for (size_t c = 0; c < 3; ++c)
+                out.redrawn[static_cast<size_t>(indices_[t * 3 + c])] = 1;
+    // Whole pixels, one more on every side for the filtered edge.
+    const int x0 = static_cast<int>(std::floor(damage.x0)) - 1;
+    const int y0 = static_cast<int>(std::floor(damage.y0)) - 1;
+    const int x1 = static_cast<int>(std::ceil(damage.x1)) + 1;
+    const int y1 = static_cast<int>(std::ceil(damage.y1)) + 1;
+    out.rect = ClipRect{x0, y0, x1 - x0, y1 - y0};
+    return out;
+}
+
+void DrawList::KeepUndrawn(const DrawList& shown, const Damage& damage) {
+    if (shown.vertices_.size() != vertices_.size() || damage.redrawn.size() != vertices_.size())
+        return;
+    for (size_t k = 0; k < vertices_.size(); ++k)
+        if (!damage.redrawn[k]) vertices_[k] = shown.vertices_[k];
+}
+
 }  // namespace bloom::sdl

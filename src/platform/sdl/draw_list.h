@@ -36,6 +36,14 @@ struct UvRect {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 
+/// Where a frame differs from the one on screen, for a renderer whose picture stays put
+/// between frames: only this rectangle needs drawing again.
+struct Damage {
+    ClipRect rect;
+    /// Per vertex: drawn again (its new place and colour are on screen after the frame).
+    std::vector<uint8_t> redrawn;
+};
+
 class DrawList {
   public:
     void Clear();
@@ -70,6 +78,16 @@ class DrawList {
     /// clips, colours and texture coordinates, corners moved by less than `tolerance`
     /// pixels (a motion too small to see is no reason to draw again).
     bool LooksLike(const DrawList& other, float tolerance) const;
+
+    /// Against `shown` (what is on screen, the same triangles, textures and clips): the
+    /// rectangle (in whole pixels, widened by one for filtering) around every triangle that
+    /// moved by `tolerance` or more or changed colour or texture coordinates, old place and
+    /// new, grown until no triangle that moved at all is cut by its edge. Nothing when the
+    /// lists differ in shape, or when nothing changed that shows.
+    std::optional<Damage> DamageAgainst(const DrawList& shown, float tolerance) const;
+    /// Takes `shown`'s vertices where `damage` left them as they were on screen, so the
+    /// list describes the screen after a frame drawn only inside the damage.
+    void KeepUndrawn(const DrawList& shown, const Damage& damage);
 
   private:
     /// Starts a batch unless the last one has the same texture and clip.

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -414,7 +415,10 @@ void GameRun::Loop() {
                               menuReady * 1000);
         const bool resolving = LevelManager::THIS && LevelManager::THIS->dragBlocked;
         bench.Record(cpuEnd - cpuStart, cpuDrawn - cpuStep, drawCpu, cpuEnd - cpuDrawn, resolving);
-        bench.RecordDrawing(drawn.batches, drawn.triangles, drawn.drawn, drawn.cachedTriangles);
+        const double screenPixels =
+            std::max(1.0, static_cast<double>(mapping.drawableWidth) * mapping.drawableHeight);
+        bench.RecordDrawing(drawn.batches, drawn.triangles, drawn.drawn, drawn.cachedTriangles,
+                            drawn.partial, drawn.damagedPixels / screenPixels);
         if (world.quitRequested || bench.done()) quit = true;
 
         // Keep to the display's rate (without vsync, or when nothing was presented, nothing

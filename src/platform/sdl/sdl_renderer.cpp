@@ -16,8 +16,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string assetsDir)
     text_ = std::make_unique<TextCache>(renderer_, textures_, assetsDir_ + "/fonts",
                                         "Comfortaa-Bold.ttf");
     SDL_RendererInfo info{};
-    targets_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-               (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    targets_ = known && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    // The software renderer draws into the window's own picture, which keeps what was drawn;
+    // a GPU's back buffer holds nothing reliable after it was presented.
+    retained_ = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -57,6 +60,8 @@ namespace {
 constexpr float kUnseenMotion = 0.25f;
 // The still layers are kept once they cover this many triangles.
 constexpr int kMinKeptIndices = 3 * 64;
+// A frame that changed over more than this share of the screen is drawn in full.
+constexpr double kLargestDamage = 0.5;
 
 Uint8 Byte(float c) {
     return static_cast<Uint8>(engine::Clamp01(c) * 255 + 0.5f);
@@ -92,6 +97,18 @@ FrameFigures SdlRenderer::Draw(engine::World& world) {
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
         if (width != cacheWidth_ || height != cacheHeight_) cachedCount_ = 0;
+        // What changed since the frame on screen, where only that needs drawing again.
+        std::optional<Damage> damage;
+        if (retained_ && shownValid_ && shown_.textures == textures &&
+            SameColor(shown_.background, bg))
+            damage = list_.DamageAgainst(shown_.list, kUnseenMotion);
+        if (damage) {
+            ClipRect& r = damage->rect;
+            const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+            const int x1 = std::min(width, r.x + r.w), y1 = std::min(height, r.y + r.h);
+            r = ClipRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+            if (static_cast<double>(r.w) * r.h > kLargestDamage * width * height) damage.reset();
+        }
         // The kept picture serves while what it holds is still at the bottom of the frame.
         bool keep = cachedCount_ > 0 && cached_.textures == textures &&
                     SameColor(cached_.background, bg) &&
@@ -105,16 +122,41 @@ FrameFigures SdlRenderer::Draw(engine::World& world) {
         }
         SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
         SDL_RenderSetClipRect(renderer_, nullptr);
-        if (keep) {
+        if (!keep) cachedCount_ = 0;
+        if (damage) {
+            const SDL_Rect r{damage->rect.x, damage->rect.y, damage->rect.w, damage->rect.h};
+            if (r.w > 0 && r.h > 0) {
+                SDL_RenderSetClipRect(renderer_, &r);
+                if (keep) {
+                    SDL_RenderCopy(renderer_, cache_, &r, &r);
+                } else {
+                    // Clearing ignores the clip: fill the rectangle with the background.
+                    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                    SDL_RenderFillRect(renderer_, &r);
+                    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                }
+                SDL_RenderSetClipRect(renderer_, nullptr);
+                damage_ = damage->rect;
+                Submit(cachedCount_);
+                damage_.reset();
+            }
+            f.partial = true;
+            f.damagedPixels = r.w * r.h;
+            f.cachedTriangles = cachedCount_ / 3;
+            // Outside the rectangle the screen still shows the earlier places.
+            DrawList screen = list_;
+            screen.KeepUndrawn(shown_.list, *damage);
+            shown_.list = std::move(screen);
+        } else if (keep) {
             SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
             f.cachedTriangles = cachedCount_ / 3;
             Submit(cachedCount_);
+            shown_.list = list_;
         } else {
-            cachedCount_ = 0;
             SDL_RenderClear(renderer_);
             Submit(0);
+            shown_.list = list_;
         }
-        shown_.list = list_;
         shown_.background = bg;
         shown_.textures = textures;
         shownValid_ = true;
@@ -176,8 +218,17 @@ void SdlRenderer::SubmitRange(int from, int to) {
         const int first = std::max(b.firstIndex, from);
         const int last = std::min(b.firstIndex + b.indexCount, to);
         if (last <= first) continue;
-        if (b.clip != clip) {
-            clip = b.clip;
+        std::optional<ClipRect> want = b.clip;
+        if (damage_) {
+            const ClipRect& d = *damage_;
+            const ClipRect c = want.value_or(d);
+            const int x0 = std::max(c.x, d.x), y0 = std::max(c.y, d.y);
+            const int x1 = std::min(c.x + c.w, d.x + d.w), y1 = std::min(c.y + c.h, d.y + d.h);
+            if (x1 <= x0 || y1 <= y0) continue;
+            want = ClipRect{x0, y0, x1 - x0, y1 - y0};
+        }
+        if (want != clip) {
+            clip = want;
             if (clip) {
                 SDL_Rect r{clip->x, clip->y, clip->w, clip->h};
                 SDL_RenderSetClipRect(renderer_, &r);

@@ -26,6 +26,10 @@ struct FrameFigures {
     bool drawn = true;
     /// Triangles that came from the kept picture of the still layers instead.
     int cachedTriangles = 0;
+    /// Drawn only where it differs from the frame on screen (a renderer whose picture
+    /// stays between frames), over this many pixels.
+    bool partial = false;
+    int damagedPixels = 0;
 };
 
 class SdlRenderer : public PaintSource {
@@ -44,7 +48,8 @@ class SdlRenderer : public PaintSource {
     /// the window's job, and only needed when `drawn`). The still layers at the bottom
     /// (backdrop, board cells, outline: whatever has not changed since the last frame) are
     /// drawn once into a picture of their own and copied, without blending, while they
-    /// stay as they are.
+    /// stay as they are. Where the picture on screen stays between frames (the software
+    /// renderer), a frame that changed only in places is drawn only there.
     FrameFigures Draw(engine::World& world);
     /// The window's picture was lost or resized: the next frame is drawn in full.
     void Invalidate();
@@ -54,7 +59,8 @@ class SdlRenderer : public PaintSource {
     const TextImage* Text(const TextRequest& request) override { return text_->Get(request); }
 
   private:
-    /// Draws the triangles of `list_` from index position `from` on.
+    /// Draws the triangles of `list_` from index position `from` on (inside `damage_` when
+    /// there is one).
     void Submit(int from);
     void SubmitRange(int from, int to);
     /// Draws the first `count` indices of `list_` into the kept picture.
@@ -80,7 +86,9 @@ class SdlRenderer : public PaintSource {
     int cachedCount_ = 0;
     SDL_Texture* cache_ = nullptr;
     int cacheWidth_ = 0, cacheHeight_ = 0;
-    bool targets_ = false;  // the renderer can draw into textures
+    bool targets_ = false;   // the renderer can draw into textures
+    bool retained_ = false;  // the picture on screen stays as drawn until drawn over
+    std::optional<ClipRect> damage_;
 };
 
 }  // namespace bloom::sdl
