@@ -131,6 +131,11 @@ bool MenuReady(engine::World& world) {
     return menu && menu->activeInHierarchy();
 }
 
+// With no option the game opens as a player's does: loading screen, then main menu.
+bool OpensOnFrontEnd(const GameOptions& o) {
+    return !o.demo && !o.map && !o.levelGiven && o.levelFile.empty() && o.piecesFile.empty();
+}
+
 std::string Ms(double seconds) {
     std::ostringstream s;
     s << std::fixed << std::setprecision(2) << seconds * 1000 << " ms";
@@ -146,7 +151,8 @@ namespace {
 // window, SDL last.
 class GameRun {
   public:
-    /// `decoding`: the pictures, decoding since before SDL started.
+    /// `decoding`: the pictures, decoding since before SDL started (or nothing: they start
+    /// decoding once SDL has).
     GameRun(const GameOptions& options_, std::ostream& out_, std::ostream& err_, double started_,
             std::future<AtlasSheets> decoding)
         : options(options_),
@@ -207,9 +213,10 @@ int GameRun::Start() {
         err << "bloomchain: " << sdl.error << "\n";
         return 1;
     }
-    // The sound device opens on another thread while the window opens and the game starts
-    // (the pictures have been decoding since before SDL started).
+    // The sound device opens and the pictures decode (unless they have since before SDL
+    // started) on other threads while the window opens and the game starts.
     const std::string assets = AssetsDir();
+    if (!sprites.valid()) sprites = SdlRenderer::DecodeSprites(assets);
     auto audioOpening = std::async(std::launch::async, [dir = assets + "/sounds", &log = out] {
         return SdlAudio::Open(dir, log);
     });
@@ -234,9 +241,7 @@ int GameRun::Start() {
 
     renderer = std::make_unique<SdlRenderer>(window.renderer(), assets);
 
-    // With no option the game opens as a player's does: loading screen, then main menu.
-    frontEnd = !options.demo && !options.map && !options.levelGiven && options.levelFile.empty() &&
-               options.piecesFile.empty();
+    frontEnd = OpensOnFrontEnd(options);
     try {
         auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening));
         DeferredAudio& sound = *audio;
@@ -480,10 +485,16 @@ int GameRun::Finish() {
 int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     const double started = WallSeconds();
     InstallStopHandlers();
-    // Decoding the pictures needs neither SDL nor a window: it starts first thing, so it is
-    // done by the time the game has started.
-    IMG_Init(IMG_INIT_PNG);
-    GameRun run(options, out, err, started, SdlRenderer::DecodeSprites(AssetsDir()));
+    // Decoding the pictures needs neither SDL nor a window. A game that opens on a level
+    // draws them in its first frame: they start first thing, so they are done by the time
+    // the game has started. The loading screen draws none, and its first frame comes
+    // sooner without four threads decoding beside SDL's start.
+    std::future<AtlasSheets> decoding;
+    if (!OpensOnFrontEnd(options)) {
+        IMG_Init(IMG_INIT_PNG);
+        decoding = SdlRenderer::DecodeSprites(AssetsDir());
+    }
+    GameRun run(options, out, err, started, std::move(decoding));
     if (const int status = run.Start(); status != 0) return status;
     run.Loop();
     return run.Finish();
