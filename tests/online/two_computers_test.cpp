@@ -446,8 +446,10 @@ TEST_F(TwoComputers, AClosedSessionOffersSignInAgain) {
     Run(*c, "invoke @InitScript AddGems 5\nsync\n");
     EXPECT_TRUE(OffersSignIn(*c));
     EXPECT_EQ(c->store().GetInt("OnfirstLogin"), 1);
+    // The login button ignores a second press within a second of the first.
     json store = Run(*c,
-                     "click LevelsMap/Canvas/FacebookButton\naccount signin gina password1\n"
+                     "wait 1.1\nclick LevelsMap/Canvas/FacebookButton\n"
+                     "account signin gina password1\n"
                      "sync\ndump store")
                      .at(0);
     EXPECT_FALSE(OffersSignIn(*c));
