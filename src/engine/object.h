@@ -3,6 +3,7 @@
 // plus checked weak references that read as "gone" once a destroy has taken effect.
 
 #include <cassert>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +26,44 @@ class Ref;
 namespace detail {
 template <class T>
 inline constexpr char kTypeKey = 0;
+
+/// The classes (by TypeKey) known not to derive from one base, per thread: a lookup by a
+/// base class casts dynamically once per class met, not once per component.
+class NotDerived {
+  public:
+    bool Has(const void* key) const {
+        for (size_t i = Slot(key), n = 0; n < kSlots; i = (i + 1) % kSlots, ++n) {
+            if (keys_[i] == key) return true;
+            if (!keys_[i]) return false;
+        }
+        return false;
+    }
+    void Add(const void* key) {
+        for (size_t i = Slot(key), n = 0; n < kSlots; i = (i + 1) % kSlots, ++n) {
+            if (keys_[i] == key) return;
+            if (!keys_[i] && used_ + 1 < kSlots) {
+                keys_[i] = key;
+                ++used_;
+                return;
+            }
+        }
+    }
+
+  private:
+    static constexpr size_t kSlots = 256;
+    static size_t Slot(const void* key) {
+        return (reinterpret_cast<std::uintptr_t>(key) >> 3) % kSlots;
+    }
+    const void* keys_[kSlots] = {};
+    size_t used_ = 0;
+};
+
+template <class T>
+NotDerived& NotDerivedFrom() {
+    thread_local NotDerived known;
+    return known;
 }
+}  // namespace detail
 /// One address per component class: lets a lookup by type compare a pointer instead of
 /// casting dynamically.
 template <class T>
@@ -290,7 +328,13 @@ T* ComponentAs(Component* c) {
     if constexpr (std::is_final_v<T>) {
         return nullptr;
     } else {
-        return dynamic_cast<T*>(c);
+        // Made through AddComponent, a component's key names its class exactly.
+        if (!c->typeKey_) return dynamic_cast<T*>(c);
+        detail::NotDerived& known = detail::NotDerivedFrom<T>();
+        if (known.Has(c->typeKey_)) return nullptr;
+        T* t = dynamic_cast<T*>(c);
+        if (!t) known.Add(c->typeKey_);
+        return t;
     }
 }
 

@@ -1,11 +1,12 @@
 #include "engine/store.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
 template <class T>
-T Read(const std::map<std::string, StoreValue, std::less<>>& m, const std::string& key,
-       const T& def) {
+T Read(const std::unordered_map<std::string, StoreValue>& m, const std::string& key, const T& def) {
     auto it = m.find(key);
     if (it == m.end()) return def;
     if (auto* v = std::get_if<T>(&it->second)) return *v;
@@ -44,6 +45,8 @@ std::vector<StoreEntry> MemoryStore::All() const {
     std::vector<StoreEntry> out;
     out.reserve(values_.size());
     for (auto& [k, v] : values_) out.push_back({k, v});
+    std::sort(out.begin(), out.end(),
+              [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
     return out;
 }
 

@@ -3,9 +3,9 @@
 // Reading a key that is missing, or that holds a value of another type, gives the default.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -52,7 +52,8 @@ class MemoryStore : public Store {
     std::vector<StoreEntry> All() const override;
 
   protected:
-    std::map<std::string, StoreValue, std::less<>> values_;
+    // Hashed: a screen reads its counts from here every frame; All() sorts.
+    std::unordered_map<std::string, StoreValue> values_;
 };
 
 }  // namespace engine

@@ -22,6 +22,9 @@ struct UiFrame {
 };
 
 UiFrame Resolve(const GameObject& object);
+/// Resolve(object) for one whose parent's frame is already known (`parentFrame` is
+/// Resolve(*object.parent())): the same numbers without walking the parents again.
+UiFrame ResolveUnder(const GameObject& object, const UiFrame& parentFrame);
 Rect ToScreen(const UiFrame& frame);
 
 }  // namespace engine::ui_detail

@@ -11,25 +11,49 @@ namespace engine {
 
 namespace ui_detail {
 
-UiFrame Resolve(const GameObject& object) {
+namespace {
+
+// The frame of an object that does not hang in its parent's: a canvas, or one outside any.
+bool OwnFrame(const GameObject& object, UiFrame& f) {
     if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->enabled()) {
-        UiFrame f;
+        f = UiFrame{};
         Vec2 size = canvas->size();
         f.rect = {0, 0, size.x, size.y};
         f.scaleFactor = canvas->scaleFactor();
         f.screenHeight = static_cast<float>(object.world().screenHeight());
-        return f;
+        return true;
     }
     const GameObject* parent = object.parent();
     if (!parent || !parent->parent()) {
         // Not under a canvas: the screen in pixels.
-        UiFrame f;
+        f = UiFrame{};
         f.rect = {0, 0, static_cast<float>(object.world().screenWidth()),
                   static_cast<float>(object.world().screenHeight())};
         f.screenHeight = f.rect.y1;
-        return f;
+        return true;
     }
-    UiFrame p = Resolve(*parent);
+    return false;
+}
+
+UiFrame InParent(const GameObject& object, const UiFrame& p);
+
+}  // namespace
+
+UiFrame Resolve(const GameObject& object) {
+    UiFrame own;
+    if (OwnFrame(object, own)) return own;
+    return InParent(object, Resolve(*object.parent()));
+}
+
+UiFrame ResolveUnder(const GameObject& object, const UiFrame& parentFrame) {
+    UiFrame own;
+    if (OwnFrame(object, own)) return own;
+    return InParent(object, parentFrame);
+}
+
+namespace {
+
+UiFrame InParent(const GameObject& object, const UiFrame& p) {
     const Transform& tr = object.transform();
     Vec2 offset = tr.localPosition.xy();
     Vec2 scale{tr.localScale.x, tr.localScale.y};
@@ -55,6 +79,8 @@ UiFrame Resolve(const GameObject& object) {
     f.b = {p.b.x + p.k.x * pivotPos.x * (1 - scale.x), p.b.y + p.k.y * pivotPos.y * (1 - scale.y)};
     return f;
 }
+
+}  // namespace
 
 Rect ToScreen(const UiFrame& f) {
     float x0 = f.k.x * f.rect.x0 + f.b.x, x1 = f.k.x * f.rect.x1 + f.b.x;

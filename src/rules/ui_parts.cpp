@@ -1,5 +1,7 @@
 #include "rules/ui_parts.h"
 
+#include "engine/ui_layout.h"
+
 namespace bloom {
 
 using engine::GameObject;
@@ -20,7 +22,12 @@ void FitInParent::LateUpdate() {
     engine::GameObject* parent = gameObject().parent();
     auto* room = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
     if (!own || !room) return;
-    const Vec2 need = own->size(), have = room->size();
+    // The parent's frame once, for both sizes (one walk up to the canvas a frame, not two).
+    const engine::ui_detail::UiFrame roomFrame = engine::ui_detail::Resolve(*parent);
+    const engine::ui_detail::UiFrame ownFrame =
+        engine::ui_detail::ResolveUnder(gameObject(), roomFrame);
+    const Vec2 need{ownFrame.rect.x1 - ownFrame.rect.x0, ownFrame.rect.y1 - ownFrame.rect.y0};
+    const Vec2 have{roomFrame.rect.x1 - roomFrame.rect.x0, roomFrame.rect.y1 - roomFrame.rect.y0};
     float k = 1;
     if (need.x > have.x && need.x > 0) k = have.x / need.x;
     if (need.y * k > have.y && need.y > 0) k = have.y / need.y;
