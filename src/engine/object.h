@@ -302,9 +302,10 @@ class Component : public Object {
     // The world's per-frame lists a component sits in, and its slot in each.
     static constexpr int kStartList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3;
     static constexpr int kHookLists = 4;
-    // Where a component is in each list: out, in the list proper, or joining it (merged in
-    // creation order at the end of the frame).
-    static constexpr uint8_t kOut = 0, kListed = 1, kJoining = 2;
+    // Where a component is in each list: out, in the list proper, joining it (merged in
+    // creation order at the end of the frame), or left behind among the joining (it left
+    // again before the merge; skipped, and dropped at the merge).
+    static constexpr uint8_t kOut = 0, kListed = 1, kJoining = 2, kLeftJoining = 3;
     GameObject* owner_ = nullptr;
     const void* typeKey_ = nullptr;  // TypeKey of the class it was made as
     std::vector<std::pair<std::string, Operation>> operations_;

@@ -215,11 +215,31 @@ void World::Relist(Component* c) {
 void World::Relist(Component* c, int l) {
     const bool want = Wants(c, l);
     uint8_t& where = c->where_[l];
-    if (want == (where != Component::kOut)) return;
+    const bool in = where == Component::kListed || where == Component::kJoining;
     auto& join = joining_[l];
     auto byOrder = [](const Component* a, uint64_t o) { return a->order_ < o; };
-    ++joinEdits_[l];
+    auto eraseJoining = [&] {
+        ++joinEdits_[l];
+        if (join.back() == c) {
+            join.pop_back();
+        } else {
+            auto it = std::lower_bound(join.begin(), join.end(), c->order_, byOrder);
+            assert(it != join.end() && *it == c);
+            join.erase(it);
+        }
+        where = Component::kOut;
+    };
+    if (want == in) {
+        // A destroyed one must not stay behind among the joining: it is freed before the merge.
+        if (where == Component::kLeftJoining && c->destroyed_) eraseJoining();
+        return;
+    }
     if (want) {
+        ++joinEdits_[l];
+        if (where == Component::kLeftJoining) {
+            where = Component::kJoining;  // still in its place among the joining
+            return;
+        }
         // Most join in creation order (new components, a frame's starts): at the end.
         if (join.empty() || join.back()->order_ < c->order_)
             join.push_back(c);
@@ -230,14 +250,12 @@ void World::Relist(Component* c, int l) {
         lists_[l][c->slots_[l]] = nullptr;
         listDirty_[l] = true;
         where = Component::kOut;
-    } else if (join.back() == c) {
-        join.pop_back();
-        where = Component::kOut;
+    } else if (c->destroyed_) {
+        eraseJoining();
     } else {
-        auto it = std::lower_bound(join.begin(), join.end(), c->order_, byOrder);
-        assert(it != join.end() && *it == c);
-        join.erase(it);
-        where = Component::kOut;
+        // Left again in the frame it joined (a first Update that turned out to be the base's):
+        // taking it out of the middle of a long joining list would move all behind it.
+        where = Component::kLeftJoining;
     }
 }
 
@@ -250,12 +268,19 @@ void World::CompactLists() {
         merged_.clear();
         merged_.reserve(list.size() + join.size());
         size_t j = 0;
+        auto takeJoining = [&] {
+            Component* joiner = join[j++];
+            if (joiner->where_[l] == Component::kJoining)
+                merged_.push_back(joiner);
+            else
+                joiner->where_[l] = Component::kOut;  // it left again before the merge
+        };
         for (Component* c : list) {
             if (!c) continue;
-            while (j < join.size() && join[j]->order_ < c->order_) merged_.push_back(join[j++]);
+            while (j < join.size() && join[j]->order_ < c->order_) takeJoining();
             merged_.push_back(c);
         }
-        while (j < join.size()) merged_.push_back(join[j++]);
+        while (j < join.size()) takeJoining();
         for (size_t k = 0; k < merged_.size(); ++k) {
             merged_[k]->slots_[l] = k;
             merged_[k]->where_[l] = Component::kListed;
@@ -270,7 +295,8 @@ size_t World::componentCount() const {
     size_t n = 0;
     for (auto& list : lists_)
         for (Component* c : list) n += c ? 1 : 0;
-    for (auto& list : joining_) n += list.size();
+    for (int l = 0; l < Component::kHookLists; ++l)
+        for (Component* c : joining_[l]) n += c->where_[l] == Component::kJoining ? 1 : 0;
     return n;
 }
 
@@ -308,6 +334,7 @@ void World::ForEachListed(int l, Visit visit) {
                                  [](uint64_t o, const Component* c) { return o < c->order_; }) -
                 join.begin());
         }
+        while (j < join.size() && join[j]->where_[l] != Component::kJoining) ++j;  // left again
         Component* next = i < n ? slots[i] : nullptr;
         Component* joiner = j < join.size() ? join[j] : nullptr;
         if (next && (!joiner || next->order_ < joiner->order_)) {

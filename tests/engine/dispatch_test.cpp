@@ -92,6 +92,60 @@ TEST_F(DispatchTest, WokenDuringThePhaseRunsThisFrameOnlyWhenStillAhead) {
     }
 }
 
+TEST_F(DispatchTest, LeavingInTheFrameOfJoiningSkipsTheComponentUntilItComesBack) {
+    // In the frame they start, components are still joining the Update list.
+    struct Case {
+        const char* what;
+        std::function<void(Ticker& a, Ticker& b, Ticker& c)> act;
+        Lines thisFrame, nextFrame;
+    };
+    auto sleep = [](Ticker& t) { t.SetHookActive(Component::Hook::Update, false); };
+    auto wake = [](Ticker& t) { t.SetHookActive(Component::Hook::Update, true); };
+    const Case cases[] = {
+        {"a puts b to sleep",
+         [&](Ticker& a, Ticker& b, Ticker&) { a.onUpdate = [&] { sleep(b); }; },
+         {"a", "c"},
+         {"a", "c"}},
+        {"a puts b to sleep and wakes it",
+         [&](Ticker& a, Ticker& b, Ticker&) {
+             a.onUpdate = [&] {
+                 sleep(b);
+                 wake(b);
+             };
+         },
+         {"a", "b", "c"},
+         {"a", "b", "c"}},
+        {"c wakes b behind it",
+         [&](Ticker& a, Ticker& b, Ticker& c) {
+             a.onUpdate = [&] { sleep(b); };
+             c.onUpdate = [&] { wake(b); };
+         },
+         {"a", "c"},
+         {"a", "b", "c"}},
+        {"b is destroyed asleep",
+         [&](Ticker& a, Ticker& b, Ticker&) {
+             a.onUpdate = [&] {
+                 sleep(b);
+                 world.Destroy(&b.gameObject());
+             };
+         },
+         {"a", "c"},
+         {"a", "c"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        world.Clear();
+        Ticker& a = Add("a");
+        Ticker& b = Add("b");
+        Ticker& c = Add("c");
+        k.act(a, b, c);
+        EXPECT_EQ(Frame(), k.thisFrame);
+        a.onUpdate = nullptr;
+        c.onUpdate = nullptr;
+        EXPECT_EQ(Frame(), k.nextFrame);
+    }
+}
+
 TEST_F(DispatchTest, DeactivatedAndDisabledComponentsRejoinInCreationOrder) {
     Ticker& a = Add("a");
     Ticker& b = Add("b");
