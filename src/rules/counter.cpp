@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "engine/ui.h"
 #include "level/level_manager.h"
@@ -94,28 +96,95 @@ void Counter_::LimitWarnings(LevelManager& lm) {
     }
 }
 
+namespace {
+
+// What a label shows, by its object's name.
+enum class Shows {
+    Nothing,
+    Gems,
+    Tickets,
+    TicketsNotify,
+    SpinNotify,
+    Lifes,
+    Level,
+    BestScore,
+    // The level's figures from here on: they need the level controller.
+    Score,
+    TargetScore,
+    Limit,
+    TargetDescription1,
+    CountIngr,
+    CountIngrForMenu,
+    TargetBlocks,
+    TargetCages,
+    TargetBombs,
+    CountStar,
+    LabelKeepPlay,
+    LabelKeepPlayAds,
+};
+
+Shows ShowsFor(std::string_view name) {
+    static constexpr std::pair<std::string_view, Shows> kNames[] = {
+        {"Gems", Shows::Gems},
+        {"Tickets", Shows::Tickets},
+        {"TicketsNotify", Shows::TicketsNotify},
+        {"SpinNotify", Shows::SpinNotify},
+        {"Lifes", Shows::Lifes},
+        {"Level", Shows::Level},
+        {"BestScore", Shows::BestScore},
+        {"Score", Shows::Score},
+        {"TargetScore", Shows::TargetScore},
+        {"Limit", Shows::Limit},
+        {"TargetDescription1", Shows::TargetDescription1},
+        {"CountIngr", Shows::CountIngr},
+        {"CountIngrForMenu", Shows::CountIngrForMenu},
+        {"TargetBlocks", Shows::TargetBlocks},
+        {"TargetCages", Shows::TargetCages},
+        {"TargetBombs", Shows::TargetBombs},
+        {"CountStar", Shows::CountStar},
+        {"LabelKeepPlay", Shows::LabelKeepPlay},
+        {"LabelKeepPlayAds", Shows::LabelKeepPlayAds},
+    };
+    for (const auto& [n, shows] : kNames)
+        if (n == name) return shows;
+    return Shows::Nothing;
+}
+
+}  // namespace
+
 void Counter_::Update() {
+    // Shown every frame: the name is read into what it shows once (again if it changes).
     const std::string& n = name();
+    if (n != shownFor_) {
+        shownFor_ = n;
+        shows_ = static_cast<int>(ShowsFor(n));
+    }
+    const Shows shows = static_cast<Shows>(shows_);
     engine::Store& store = world().store();
-    if (n == "Gems") return SetText(std::to_string(InitScript::Gems));
-    if (n == "Tickets") return SetText(std::to_string(InitScript::Tickets));
-    if (n == "TicketsNotify")
-        return SetText(InitScript::Tickets >= 1 ? std::to_string(InitScript::Tickets) : "");
-    if (n == "SpinNotify") {
-        if (auto* image = GetComponent<engine::Image>()) {
-            if (InitScript::Tickets > 0) image->SetEnabled(true);
-            if (InitScript::Tickets < 1) image->SetEnabled(false);
+    switch (shows) {
+        case Shows::Gems:
+            return SetText(std::to_string(InitScript::Gems));
+        case Shows::Tickets:
+            return SetText(std::to_string(InitScript::Tickets));
+        case Shows::TicketsNotify:
+            return SetText(InitScript::Tickets >= 1 ? std::to_string(InitScript::Tickets) : "");
+        case Shows::SpinNotify:
+            if (auto* image = GetComponent<engine::Image>()) {
+                if (InitScript::Tickets > 0) image->SetEnabled(true);
+                if (InitScript::Tickets < 1) image->SetEnabled(false);
+            }
+            return;
+        case Shows::Lifes:
+            if (InitScript::Instance) SetText(std::to_string(InitScript::Instance->GetLife()));
+            return;
+        case Shows::Level:
+            return SetText("Level " + std::to_string(store.GetInt(keys::kOpenLevel)));
+        case Shows::BestScore: {
+            const int level = store.GetInt(keys::kOpenLevel);
+            return SetText(std::to_string(store.GetInt(keys::LevelScoreKey(level))));
         }
-        return;
-    }
-    if (n == "Lifes") {
-        if (InitScript::Instance) SetText(std::to_string(InitScript::Instance->GetLife()));
-        return;
-    }
-    if (n == "Level") return SetText("Level " + std::to_string(store.GetInt(keys::kOpenLevel)));
-    if (n == "BestScore") {
-        const int level = store.GetInt(keys::kOpenLevel);
-        return SetText(std::to_string(store.GetInt(keys::LevelScoreKey(level))));
+        default:
+            break;
     }
 
     LevelManager* lm = LevelManager::THIS;
@@ -124,43 +193,62 @@ void Counter_::Update() {
     auto done = [this] {
         if (parentGUI) parentGUI->Done();
     };
-    if (n == "Score") {
-        SetText(std::to_string(LevelManager::Score));
-    } else if (n == "TargetScore") {
-        const int goal = lm->target == Target::SCORE ? lm->GetScoresOfTargetStars() : lm->star1;
-        SetText("Target Score :" + std::to_string(goal));
-    } else if (n == "Limit") {
-        SetText(timed ? FormatTime(lm->Limit) : std::to_string(lm->Limit));
-        LimitWarnings(*lm);
-    } else if (n == "TargetDescription1") {
-        SetText(TargetDescription(*lm));
-    } else if (n == "CountIngr") {
-        int count = 0;
-        if (ingrTrackNumber >= 0 && static_cast<size_t>(ingrTrackNumber) < lm->ingrTarget.size())
-            count = lm->ingrTarget[static_cast<size_t>(ingrTrackNumber)].count;
-        SetText(Ratio(totalCount - count, totalCount));
-        if (count == 0) done();
-    } else if (n == "CountIngrForMenu") {
-        SetText(std::to_string(totalCount));
-    } else if (n == "TargetBlocks") {
-        SetText(Ratio(totalCount - lm->targetBlocks, totalCount));
-        if (lm->targetBlocks == 0) done();
-    } else if (n == "TargetCages") {
-        SetText(Ratio(totalCount - lm->TargetCages, totalCount));
-        if (lm->TargetCages == 0) done();
-    } else if (n == "TargetBombs") {
-        SetText(Ratio(lm->TargetBombs, totalCount));
-        if (lm->TargetBombs >= totalCount) done();
-    } else if (n == "CountStar") {
-        const int wanted = static_cast<int>(lm->starsTargetCount);
-        SetText(Ratio(lm->stars, wanted));
-        if (lm->stars == wanted) done();
-    } else if (n == "LabelKeepPlay") {
-        SetText(timed ? "+" + std::to_string(lm->ExtraFailedSecs) + " Sec"
-                      : "+" + std::to_string(lm->ExtraFailedMoves) + " moves");
-    } else if (n == "LabelKeepPlayAds") {
-        SetText(timed ? "Free +" + std::to_string(lm->ExtraFailedSecs) + " Sec"
-                      : "Free +" + std::to_string(lm->ExtraFailedMoves) + " Moves");
+    switch (shows) {
+        case Shows::Score:
+            SetText(std::to_string(LevelManager::Score));
+            break;
+        case Shows::TargetScore: {
+            const int goal = lm->target == Target::SCORE ? lm->GetScoresOfTargetStars() : lm->star1;
+            SetText("Target Score :" + std::to_string(goal));
+            break;
+        }
+        case Shows::Limit:
+            SetText(timed ? FormatTime(lm->Limit) : std::to_string(lm->Limit));
+            LimitWarnings(*lm);
+            break;
+        case Shows::TargetDescription1:
+            SetText(TargetDescription(*lm));
+            break;
+        case Shows::CountIngr: {
+            int count = 0;
+            if (ingrTrackNumber >= 0 &&
+                static_cast<size_t>(ingrTrackNumber) < lm->ingrTarget.size())
+                count = lm->ingrTarget[static_cast<size_t>(ingrTrackNumber)].count;
+            SetText(Ratio(totalCount - count, totalCount));
+            if (count == 0) done();
+            break;
+        }
+        case Shows::CountIngrForMenu:
+            SetText(std::to_string(totalCount));
+            break;
+        case Shows::TargetBlocks:
+            SetText(Ratio(totalCount - lm->targetBlocks, totalCount));
+            if (lm->targetBlocks == 0) done();
+            break;
+        case Shows::TargetCages:
+            SetText(Ratio(totalCount - lm->TargetCages, totalCount));
+            if (lm->TargetCages == 0) done();
+            break;
+        case Shows::TargetBombs:
+            SetText(Ratio(lm->TargetBombs, totalCount));
+            if (lm->TargetBombs >= totalCount) done();
+            break;
+        case Shows::CountStar: {
+            const int wanted = static_cast<int>(lm->starsTargetCount);
+            SetText(Ratio(lm->stars, wanted));
+            if (lm->stars == wanted) done();
+            break;
+        }
+        case Shows::LabelKeepPlay:
+            SetText(timed ? "+" + std::to_string(lm->ExtraFailedSecs) + " Sec"
+                          : "+" + std::to_string(lm->ExtraFailedMoves) + " moves");
+            break;
+        case Shows::LabelKeepPlayAds:
+            SetText(timed ? "Free +" + std::to_string(lm->ExtraFailedSecs) + " Sec"
+                          : "Free +" + std::to_string(lm->ExtraFailedMoves) + " Moves");
+            break;
+        default:
+            break;
     }
 }
 

@@ -42,6 +42,9 @@ class Counter_ : public engine::Component {
   private:
     void SetText(const std::string& s);
     void LimitWarnings(LevelManager& lm);
+
+    std::string shownFor_;  // the name `shows_` was read from
+    int shows_ = 0;         // what the label shows (counter.cpp)
 };
 
 }  // namespace bloom
