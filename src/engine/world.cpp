@@ -92,7 +92,8 @@ GameObject* World::Instantiate(const std::string& path, Vec3 position, GameObjec
 void World::Register(Component* c) {
     c->createdFrame_ = clock_.frameCount;
     c->order_ = ++nextOrder_;
-    Relist(c);
+    // Not started yet: the start list is the only one it may be in.
+    Relist(c, Component::kStartList);
     if (building_ > 0) {
         pendingAwake_.push_back(c);
     } else if (c->owner_->activeInHierarchy()) {
