@@ -234,7 +234,7 @@ class PathWalker {
   private:
     size_t Index(Cell c) const { return static_cast<size_t>(c.row * board_.cols + c.col); }
     const Board& board_;
-    std::vector<bool> onPath_;
+    std::vector<char> onPath_;  // bytes, not bits: read and written at every step
 };
 
 // Depth-first over every simple path from `start`; `enter` sees each new path (and may
