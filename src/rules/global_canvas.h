@@ -14,4 +14,14 @@ inline engine::GameObject* GlobalChild(engine::World& world, const char* path) {
     return t ? &t->gameObject() : nullptr;
 }
 
+/// The first shown popup under "CanvasGlobal" other than `except`, or nullptr when none is.
+inline engine::GameObject* OpenGlobalPopup(engine::World& world,
+                                           const engine::GameObject* except = nullptr) {
+    engine::GameObject* global = world.FindIncludingInactive(names::kCanvasGlobal);
+    if (!global) return nullptr;
+    for (const auto& child : global->children())
+        if (child.get() != except && child->activeSelf()) return child.get();
+    return nullptr;
+}
+
 }  // namespace bloom
