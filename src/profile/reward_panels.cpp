@@ -8,10 +8,19 @@
 #include "profile/game_log.h"
 #include "profile/init_script.h"
 #include "profile/reward_tables.h"
+#include "rules/global_canvas.h"
 
 namespace bloom {
 
 namespace {
+
+// A panel going away lets the map be dragged again only as a popup's close does: on the map,
+// with no other popup of the global canvas left open.
+void MapScrollsIfUncovered(engine::World& w, const engine::GameObject& panel) {
+    const LevelManager* lm = LevelManager::THIS;
+    const bool onMap = !lm || lm->gameStatus() == GameState::Map;
+    InitScript::mapScrolling = onMap && !OpenGlobalPopup(w, &panel);
+}
 
 int Today(engine::World& w) {
     return w.device().Now().DayOfYear();
@@ -58,7 +67,7 @@ void LevelReward::OnEnable() {
 }
 
 void LevelReward::OnDisable() {
-    InitScript::mapScrolling = true;
+    MapScrollsIfUncovered(world(), gameObject());
 }
 
 void LevelReward::DisableObjects(const std::array<engine::Ref<engine::GameObject>, 4>& objects,
@@ -210,7 +219,7 @@ void PrizeWheel::OnEnable() {
 }
 
 void PrizeWheel::OnDisable() {
-    InitScript::mapScrolling = true;
+    MapScrollsIfUncovered(world(), gameObject());
     SetSpinning(false);
 }
 

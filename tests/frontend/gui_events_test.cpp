@@ -110,6 +110,38 @@ TEST_F(MapButtons, TheWheelShowsAndIsReportedOnce) {
     EXPECT_EQ(Screens(), std::vector<std::string>{"Spin Wheel"});
 }
 
+// The wheel and the chest panel hidden by any means (not only their close button) let the
+// map be dragged again only on the map with no other popup left open.
+TEST_F(MapButtons, HiddenWheelOrChestPanelFreesTheMapOnlyOnTheBareMap) {
+    struct Case {
+        const char* panel;
+        const char* alsoOpen;  // another global popup left open, or null
+        GameState state;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"PrizeWheel", nullptr, GameState::Map, true},
+        {"PrizeWheel", "Settings", GameState::Map, false},
+        {"PrizeWheel", nullptr, GameState::Playing, false},
+        {"LevelReward", nullptr, GameState::Map, true},
+        {"LevelReward", "Settings", GameState::Map, false},
+        {"LevelReward", nullptr, GameState::Playing, false},
+    };
+    LevelManager* lm = LevelManager::THIS;
+    ASSERT_NE(lm, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.panel) + (c.alsoOpen ? " over another popup" : "") +
+                     (c.state == GameState::Map ? " on the map" : " in a level"));
+        Global(c.panel)->SetActive(true);
+        if (c.alsoOpen) Global(c.alsoOpen)->SetActive(true);
+        lm->GameStatus = c.state;
+        Global(c.panel)->SetActive(false);
+        EXPECT_EQ(InitScript::mapScrolling, c.scrolls);
+        if (c.alsoOpen) Global(c.alsoOpen)->SetActive(false);
+        lm->GameStatus = GameState::Map;
+    }
+}
+
 TEST_F(MapButtons, TheChestBoxShowsTheBlockEndingAtTheGivenLevel) {
     ASSERT_TRUE(events->gameObject().SendMessage("OpenChestBox", {"30"}));
     ASSERT_TRUE(Shown("LevelReward"));
