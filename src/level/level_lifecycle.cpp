@@ -9,8 +9,8 @@
 #include "level/level_manager.h"
 #include "online/social_controller.h"
 #include "profile/init_script.h"
-#include "rules/global_canvas.h"
 #include "rules/object_names.h"
+#include "rules/popup.h"
 
 namespace bloom {
 
@@ -241,17 +241,17 @@ void LevelManager::Update() {
         if (input.GetKeyDown(engine::Key::L)) Limit = 1;
     }
     if (input.GetKeyUp(engine::Key::Back)) OpenPause();
-    // A popup over the board (the picture card, shown while play goes on) takes the
+    // A dialog over the board (the picture card, shown while play goes on) takes the
     // pointer: a press beside its card does not reach the pieces.
-    if (GameStatus == GameState::Playing && OpenGlobalPopup(world())) return;
+    if (GameStatus == GameState::Playing && Popup::OpenDialog(world())) return;
     ChainInputStep();
 }
 
 bool LevelManager::CanPause() const {
     const bool limitLeft = limitType == LIMIT::MOVES ? Limit > 0 : Limit > 1;
-    // An open popup has the back key to itself: one press closes it and pauses nothing.
+    // An open dialog has the back key to itself: one press closes it and pauses nothing.
     return limitLeft && GameStatus == GameState::Playing && !tuteEnabled && !activatedBoost &&
-           !OpenGlobalPopup(world());
+           !Popup::OpenDialog(world());
 }
 
 bool LevelManager::OpenPause() {

@@ -90,6 +90,14 @@ Popup::Popup() {
     });
 }
 
+engine::GameObject* Popup::OpenDialog(engine::World& world) {
+    engine::GameObject* global = world.FindIncludingInactive(names::kCanvasGlobal);
+    if (!global) return nullptr;
+    for (const auto& child : global->children())
+        if (child->activeSelf() && child->GetComponent<Popup>()) return child.get();
+    return nullptr;
+}
+
 engine::GameObject* Popup::Global() const {
     return world().FindIncludingInactive(names::kCanvasGlobal);
 }

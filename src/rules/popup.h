@@ -41,6 +41,10 @@ class Popup : public engine::Component {
     void SoundOff();
     void MusicOff();
 
+    /// The first dialog shown under "CanvasGlobal" (the screens without these rules, such
+    /// as the main menu and the loading cover, do not count), or nullptr.
+    static engine::GameObject* OpenDialog(engine::World& world);
+
     /// Why the level was lost, as the failure popup says it.
     static std::string FailReason(const LevelManager& lm);
 
