@@ -15,6 +15,7 @@
 #include "level/square.h"
 #include "match/item.h"
 #include "profile/boost_type.h"
+#include "profile/store_keys.h"
 #include "session/session.h"
 
 namespace bloom::autoplay {
@@ -130,6 +131,10 @@ PlayResult PlayLevel(const std::string& file, const PlayOptions& options) {
     session.Start();
     for (BoostType boost : {BoostType::Bomb, BoostType::Shovel, BoostType::Energy})
         session.store().SetInt(std::string("Unlock_") + ToString(boost), 1);
+    // And every picture card: a card open over the board takes the player's presses.
+    for (const char* card : {keys::kTutorialSpikes, keys::kTutorialIngredients,
+                             keys::kTutorialIceblock, keys::kTutorialPumpkins})
+        session.store().SetInt(card, 1);
     session.EnterLevel(file, options.levelNumber);
     engine::World& world = session.world();
     engine::Ref<LevelManager> level(world.FindObjectOfType<LevelManager>(true));

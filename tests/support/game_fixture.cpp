@@ -74,6 +74,8 @@ bool GameWorld::StartLevel(int n, const std::string& text, float maxSeconds) {
     SetLevelText(n, text);
     world.store().SetInt(keys::kOpenLevel, n);
     if (level().gameStatus() != GameState::Map) ShowMap();
+    // Levels are chosen on the map: the main menu the game starts on has been left.
+    if (engine::GameObject* mainMenu = Object("CanvasGlobal/MainMenu")) mainMenu->SetActive(false);
     engine::GameObject* menuPlay = Object("CanvasGlobal/MenuPlay");
     if (!menuPlay) return false;
     menuPlay->SetActive(true);
