@@ -227,12 +227,13 @@ class GameObject final : public Object {
 
     World* world_;
     GameObject* parent_ = nullptr;
-    Transform transform_;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    // Read with the transform every frame (a board's pieces): kept on its cache line.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
+    Transform transform_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
 };
 
 /// Behaviour attached to an object. Hooks run in the frame order documented in World.

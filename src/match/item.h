@@ -60,7 +60,20 @@ struct PieceLooks {
 };
 
 class Item final : public engine::Component {
+    // What the breathing of every piece reads and writes each fixed step, first: next to
+    // the component's own flags, on one cache line.
+    struct Idle {
+        bool on = false;
+        bool shrinking = true;
+        float low = 0, high = 0, speed = 0;
+        size_t slot = 0;  // place in the breathing list while on
+    } idle_;
+
   public:
+    float xScale = 1;
+    float yScale = 1;
+    bool destroying = false;
+
     /// Looks, set by the piece template and shared by every piece it makes (they never
     /// change); none: no pictures.
     std::shared_ptr<const PieceLooks> looks;
@@ -78,11 +91,8 @@ class Item final : public engine::Component {
     /// starts (or is given a colour), so that neighbours see no colour yet.
     int COLOR = -1;
     engine::Ref<engine::Animator> anim;
-    bool destroying = false;
     bool animationFinished = false;
     bool appeared = false;
-    float xScale = 1;
-    float yScale = 1;
 
     // Timed bombs.
     std::string timerTextPrefab = "Prefabs/BombTimerText";
@@ -198,12 +208,6 @@ class Item final : public engine::Component {
     bool preset_ = false;      // colour and kind given by Preset: Start chooses nothing
     uint64_t fallTicket_ = 0;  // the newest fall owns the position
     bool moving_ = false;
-    struct Idle {
-        bool on = false;
-        bool shrinking = true;
-        float low = 0, high = 0, speed = 0;
-        size_t slot = 0;  // place in the breathing list while on
-    } idle_;
     engine::Ref<PieceBreathing> breathing_;
     engine::Ref<LevelManager> owner_;  // the controller this piece is registered with
 };
