@@ -91,7 +91,16 @@ Popup::Popup() {
 }
 
 engine::GameObject* Popup::OpenDialog(engine::World& world) {
-    engine::GameObject* global = world.FindIncludingInactive(names::kCanvasGlobal);
+    // Asked every frame of a level: the global canvas is looked for in the whole scene only
+    // when the one found last is gone (or belongs to another world).
+    thread_local engine::Ref<engine::GameObject> found;
+    thread_local const engine::World* foundIn = nullptr;
+    engine::GameObject* global = found.get();
+    if (!global || foundIn != &world || global->name != names::kCanvasGlobal) {
+        global = world.FindIncludingInactive(names::kCanvasGlobal);
+        found = global;
+        foundIn = &world;
+    }
     if (!global) return nullptr;
     for (const auto& child : global->children())
         if (child->activeSelf() && child->GetComponent<Popup>()) return child.get();
