@@ -36,9 +36,9 @@ void TargetGUI::SetSprite(const std::string& sprite) {
 }
 
 void TargetGUI::Reset() {
-    Show(text, true);
+    Show(text, !forDialog_);
     Show(check, false);
-    Show(inGameBoard, true);
+    Show(inGameBoard, !forDialog_);
 }
 
 void TargetGUI::Done() {
@@ -47,6 +47,7 @@ void TargetGUI::Done() {
 }
 
 void TargetGUI::SetBack(bool forDialog) {
+    forDialog_ = forDialog;
     Show(bigBack, forDialog);
     Show(small, false);
     Show(text, !forDialog);

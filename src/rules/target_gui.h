@@ -27,7 +27,8 @@ class TargetGUI : public engine::Component {
     engine::Ref<engine::GameObject> inGameBoard;
 
     void SetSprite(const std::string& sprite);
-    /// Count shown, tick hidden: runs whenever the icon becomes active.
+    /// Count shown, tick hidden: runs whenever the icon becomes active, keeping the look
+    /// SetBack chose (a dialog's icon shows only the dialog's count label).
     void Reset();
     /// The entry is done: the tick replaces the count.
     void Done();
@@ -36,6 +37,9 @@ class TargetGUI : public engine::Component {
   protected:
     void Awake() override;
     void OnEnable() override;
+
+  private:
+    bool forDialog_ = false;
 };
 
 }  // namespace bloom
