@@ -94,6 +94,42 @@ TEST(PictureCard, NextAndBackPageWithinTheCards) {
 }
 
 // A card without pages (as a card built with no pictures) neither moves nor shows a page.
+// Over the level the card is the only thing the pointer reaches: the level's own buttons
+// beside it (the boost row, the pause button) are under its dimmed layer, its own buttons
+// still take presses.
+TEST(PictureCard, ItsDimmedLayerTakesThePointerBesideTheCard) {
+    Session session;
+    session.EnterLevel(kPlain, 16);
+    engine::World& world = session.world();
+    engine::EventSystem* events = engine::EventSystem::current(world);
+    ASSERT_NE(events, nullptr);
+    engine::GameObject* card = world.FindIncludingInactive("CanvasGlobal/Tutorial");
+    ASSERT_TRUE(card && card->activeSelf());
+    auto under = [&](const char* path) -> engine::GameObject* {
+        engine::GameObject* target = world.FindIncludingInactive(path);
+        EXPECT_NE(target, nullptr) << path;
+        if (!target) return nullptr;
+        engine::Graphic* hit = events->Raycast(engine::ScreenRectOf(*target).center());
+        return hit ? &hit->gameObject() : nullptr;
+    };
+    auto onCard = [&](engine::GameObject* hit) {
+        for (engine::GameObject* o = hit; o; o = o->parent())
+            if (o == card) return true;
+        return false;
+    };
+    for (const char* path : {"Level/Canvas/Boosts/ExtraMoves", "Level/Canvas/Boosts/Energy",
+                             "Level/Canvas/TopPanel/Pause"}) {
+        SCOPED_TRACE(path);
+        engine::GameObject* hit = under(path);
+        EXPECT_TRUE(onCard(hit)) << (hit ? hit->name : "nothing");
+    }
+    engine::GameObject* ok = under("CanvasGlobal/Tutorial/Image/Ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->GetComponentInParent<engine::Button>() ==
+                world.FindIncludingInactive("CanvasGlobal/Tutorial/Image/Ok")
+                    ->GetComponent<engine::Button>());
+}
+
 TEST(PictureCard, WithoutPagesPagingDoesNothing) {
     engine::World world;
     engine::GameObject& card = world.CreateObject("Card");
