@@ -198,9 +198,6 @@ GameObject& PageButton(World& w, GameObject& card, const char* name, const char*
 void BuildPictureCard(World& w, GameObject& global) {
     GameObject& popup = MakePopup(w, global, "Tutorial", 1200, "How to play");
     GameObject& card = CardOf(popup);
-    // Shown over a level that plays on, its dimmed layer takes the pointer, so the level's
-    // buttons beside the card wait until it is closed.
-    popup.transform().Find("Dim")->gameObject().GetComponent<engine::Image>()->raycastTarget = true;
     // On the card: the popup's own "Next" closes it.
     auto& pages = card.AddComponent<Tutorial>();
     for (const CardPage& page : kCardPages) {

@@ -73,7 +73,9 @@ GameObject& MakePopup(World& w, GameObject& canvas, const char* name, float heig
     dim.AddComponent<engine::RectTransform>().Stretch();
     auto& shade = dim.AddComponent<engine::Image>();
     shade.color = Color{0.05f, 0.1f, 0.05f, 0.55f};
-    shade.raycastTarget = false;
+    // A dialog is modal: beside its card the pointer meets the shade, not the map's or the
+    // level's buttons under it.
+    shade.raycastTarget = true;
 
     GameObject& card = w.CreateObject("Image", &popup);
     AddRect(card, {860, height});
