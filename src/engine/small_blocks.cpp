@@ -31,7 +31,10 @@ class BlockPool {
             }
         }
     }
-    static std::size_t ClassOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+    // At least one step: a free block holds the link to the next one.
+    static std::size_t ClassOf(std::size_t size) {
+        return size == 0 ? 1 : (size + kStep - 1) / kStep;
+    }
     void* Take(std::size_t size) {
         const std::size_t k = ClassOf(size);
         if (k >= kClasses) return ::operator new(size);
