@@ -200,7 +200,9 @@ void World::ProcessDestroys() {
 }
 
 void World::Unlist(Component* c) {
-    Relist(c);  // destroyed: out of every list
+    // Destroyed: out of every list it is in (most of a scene's components are in none).
+    for (int l = 0; l < Component::kHookLists; ++l)
+        if (c->where_[l] != Component::kOut) Relist(c, l);
 }
 
 bool World::Wants(const Component* c, int l) {
