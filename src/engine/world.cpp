@@ -406,22 +406,35 @@ GameObject* World::FindIncludingInactive(std::string_view nameOrPath) const {
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    auto all = FindGameObjectsWithTag(tag);
-    return all.empty() ? nullptr : all.front();
+    GameObject* first = nullptr;
+    ForEachTagged(tag, [&](GameObject* g) {
+        first = g;
+        return false;  // the first in tree order is the one: the walk stops there
+    });
+    return first;
 }
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    ForEachTagged(tag, [&](GameObject* g) {
+        out.push_back(g);
+        return true;
+    });
+    return out;
+}
+
+template <class Visit>
+void World::ForEachTagged(std::string_view tag, Visit visit) const {
+    // Active objects with the tag, depth-first in tree order, until `visit` says stop.
     std::vector<const GameObject*> stack{root_.get()};
     while (!stack.empty()) {
         const GameObject* g = stack.back();
         stack.pop_back();
         if (!g->activeInHierarchy()) continue;
-        if (g != root_.get() && g->tag == tag) out.push_back(const_cast<GameObject*>(g));
+        if (g != root_.get() && g->tag == tag && !visit(const_cast<GameObject*>(g))) return;
         for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it)
             stack.push_back(it->get());
     }
-    return out;
 }
 
 // --- stepping --------------------------------------------------------------------------

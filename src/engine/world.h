@@ -148,6 +148,8 @@ class World {
     void RunHook(int list, Hook hook);
     template <class Visit>
     void ForEachListed(int list, Visit visit);
+    template <class Visit>
+    void ForEachTagged(std::string_view tag, Visit visit) const;
     GameObject* FindImpl(std::string_view nameOrPath, bool includeInactive) const;
     template <class F>
     GameObject& BuildWith(F&& build);
