@@ -33,6 +33,15 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
             div(p.z - localPosition.z, localScale.z)};
 }
 
+Vec2 Transform::InverseTransformPointXY(Vec2 world) const {
+    const Transform* up = parent();
+    Vec2 p = up ? up->InverseTransformPointXY(world) : world;
+    Vec2 d{p.x - localPosition.x, p.y - localPosition.y};
+    if (localRotation != 0) d = Rotate(d, -localRotation);
+    auto div = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
+    return {div(d.x, localScale.x), div(d.y, localScale.y)};
+}
+
 Vec3 Transform::position() const {
     const Transform* up = parent();
     return up ? up->TransformPoint(localPosition) : localPosition;

@@ -147,6 +147,8 @@ class Transform {
     Vec3 lossyScale() const;
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
+    /// The same in the plane: x and y as InverseTransformPoint gives them, z not worked out.
+    Vec2 InverseTransformPointXY(Vec2 world) const;
 
     int childCount() const;
     Transform* GetChild(int index) const;

@@ -50,8 +50,7 @@ void Collider2D::OnDisable() {
 }
 
 Vec2 Collider2D::ToLocal(Vec2 worldPoint) const {
-    Vec3 local = transform().InverseTransformPoint({worldPoint.x, worldPoint.y, 0});
-    return local.xy() - offset;
+    return transform().InverseTransformPointXY(worldPoint) - offset;
 }
 
 bool BoxCollider2D::OverlapPoint(Vec2 worldPoint) const {
