@@ -23,23 +23,31 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     return up ? up->TransformPoint(p) : p;
 }
 
+namespace {
+
+float DivideOrZero(float a, float s) {
+    return s != 0 ? a / s : 0.0f;
+}
+
+/// Undoes one transform's own offset, rotation and scale in the plane.
+Vec2 UndoLocalXY(const Transform& t, Vec2 p) {
+    Vec2 d{p.x - t.localPosition.x, p.y - t.localPosition.y};
+    if (t.localRotation != 0) d = Rotate(d, -t.localRotation);
+    return {DivideOrZero(d.x, t.localScale.x), DivideOrZero(d.y, t.localScale.y)};
+}
+
+}  // namespace
+
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     const Transform* up = parent();
     Vec3 p = up ? up->InverseTransformPoint(world) : world;
-    Vec2 d{p.x - localPosition.x, p.y - localPosition.y};
-    if (localRotation != 0) d = Rotate(d, -localRotation);
-    auto div = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
-    return {div(d.x, localScale.x), div(d.y, localScale.y),
-            div(p.z - localPosition.z, localScale.z)};
+    Vec2 xy = UndoLocalXY(*this, {p.x, p.y});
+    return {xy.x, xy.y, DivideOrZero(p.z - localPosition.z, localScale.z)};
 }
 
 Vec2 Transform::InverseTransformPointXY(Vec2 world) const {
     const Transform* up = parent();
-    Vec2 p = up ? up->InverseTransformPointXY(world) : world;
-    Vec2 d{p.x - localPosition.x, p.y - localPosition.y};
-    if (localRotation != 0) d = Rotate(d, -localRotation);
-    auto div = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
-    return {div(d.x, localScale.x), div(d.y, localScale.y)};
+    return UndoLocalXY(*this, up ? up->InverseTransformPointXY(world) : world);
 }
 
 Vec3 Transform::position() const {
