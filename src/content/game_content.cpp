@@ -146,8 +146,13 @@ class Backdrop : public engine::Component {
     void LateUpdate() override {
         engine::Camera* camera = engine::Camera::main(world());
         auto* sprite = GetComponent<engine::SpriteRenderer>();
-        const engine::SpriteInfo* info =
-            sprite ? world().resources().FindSprite(sprite->sprite) : nullptr;
+        if (sprite && (!info_ || sprite->sprite != infoFor_)) {
+            // Looked up when the picture changes, not every frame: a registered picture
+            // stays where it is (registering it again updates it in place).
+            info_ = world().resources().FindSprite(sprite->sprite);
+            infoFor_ = sprite->sprite;
+        }
+        const engine::SpriteInfo* info = sprite ? info_ : nullptr;
         if (!camera || !info || info->size.x <= 0 || info->size.y <= 0) return;
         const float height = 2 * camera->orthographicSize;
         const float width = height * camera->aspect();
@@ -156,6 +161,10 @@ class Backdrop : public engine::Component {
         const engine::Vec3 at = camera->transform().position();
         transform().SetPosition({at.x, at.y, 50});
     }
+
+  private:
+    const engine::SpriteInfo* info_ = nullptr;
+    std::string infoFor_;
 };
 
 // The pause button hangs under the top panel's left corner; it opens the pause dialog

@@ -41,7 +41,12 @@ void BoostIcon::ShowChild(const char* path, bool show) const {
 
 int BoostIcon::StoredStock() const {
     if (type == BoostType::None) return 0;
-    return world().store().GetInt(ToString(type));
+    // Read every frame: the key is spelled out once (again if the button's kind changes).
+    if (stockKeyFor_ != type || stockKey_.empty()) {
+        stockKey_ = ToString(type);
+        stockKeyFor_ = type;
+    }
+    return world().store().GetInt(stockKey_);
 }
 
 int BoostIcon::BoostCount() const {
@@ -75,9 +80,18 @@ void BoostIcon::Update() {
 }
 
 void BoostIcon::ShowPlus(bool show) {
-    // Shown every frame: the two children are looked up once (again only if one is gone).
-    if (!plus_) plus_ = Child("Indicator/Plus");
-    if (!count_) count_ = Child("Indicator/Count");
+    // Shown every frame: the two children are looked up once, and again only if one that
+    // was found is gone (a button without them is not searched every frame).
+    if (!plus_ && (!plusLooked_ || plusFound_)) {
+        plus_ = Child("Indicator/Plus");
+        plusLooked_ = true;
+        plusFound_ = static_cast<bool>(plus_);
+    }
+    if (!count_ && (!countLooked_ || countFound_)) {
+        count_ = Child("Indicator/Count");
+        countLooked_ = true;
+        countFound_ = static_cast<bool>(count_);
+    }
     SetShown(plus_, show);
     SetShown(count_, !show);
 }

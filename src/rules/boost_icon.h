@@ -76,6 +76,9 @@ class BoostIcon : public engine::Component {
     int StoredStock() const;
 
     engine::Ref<engine::GameObject> plus_, count_;  // "Indicator/Plus", "Indicator/Count"
+    bool plusLooked_ = false, plusFound_ = false, countLooked_ = false, countFound_ = false;
+    mutable std::string stockKey_;  // the store's key of the stock, for stockKeyFor_
+    mutable BoostType stockKeyFor_ = BoostType::None;
 };
 
 }  // namespace bloom

@@ -77,6 +77,25 @@ void Counter_::SetText(const std::string& s) {
     if (txt) txt->text = s;
 }
 
+bool Counter_::NeedsText(int a, int b) {
+    const engine::Text* label = txt.get();
+    if (label == nullptr) return false;  // nothing to write to
+    const bool same = figuresShown_ && label == shownLabel_ && a == shownA_ && b == shownB_ &&
+                      label->text == shownText_;
+    if (!same) {
+        shownA_ = a;
+        shownB_ = b;
+    }
+    return !same;
+}
+
+void Counter_::ShowFigures(std::string s) {
+    shownText_ = s;
+    txt->text = std::move(s);
+    shownLabel_ = txt.get();
+    figuresShown_ = true;
+}
+
 void Counter_::LimitWarnings(LevelManager& lm) {
     engine::World& w = world();
     if (lm.limitType == LIMIT::MOVES) {
@@ -158,16 +177,21 @@ void Counter_::Update() {
     if (n != shownFor_) {
         shownFor_ = n;
         shows_ = static_cast<int>(ShowsFor(n));
+        figuresShown_ = false;
     }
     const Shows shows = static_cast<Shows>(shows_);
     engine::Store& store = world().store();
     switch (shows) {
         case Shows::Gems:
-            return SetText(std::to_string(InitScript::Gems));
+            if (NeedsText(InitScript::Gems)) ShowFigures(std::to_string(InitScript::Gems));
+            return;
         case Shows::Tickets:
-            return SetText(std::to_string(InitScript::Tickets));
+            if (NeedsText(InitScript::Tickets)) ShowFigures(std::to_string(InitScript::Tickets));
+            return;
         case Shows::TicketsNotify:
-            return SetText(InitScript::Tickets >= 1 ? std::to_string(InitScript::Tickets) : "");
+            if (NeedsText(InitScript::Tickets))
+                ShowFigures(InitScript::Tickets >= 1 ? std::to_string(InitScript::Tickets) : "");
+            return;
         case Shows::SpinNotify:
             if (auto* image = GetComponent<engine::Image>()) {
                 if (InitScript::Tickets > 0) image->SetEnabled(true);
@@ -175,13 +199,21 @@ void Counter_::Update() {
             }
             return;
         case Shows::Lifes:
-            if (InitScript::Instance) SetText(std::to_string(InitScript::Instance->GetLife()));
+            if (InitScript::Instance) {
+                const int lifes = InitScript::Instance->GetLife();
+                if (NeedsText(lifes)) ShowFigures(std::to_string(lifes));
+            }
             return;
-        case Shows::Level:
-            return SetText("Level " + std::to_string(store.GetInt(keys::kOpenLevel)));
+        case Shows::Level: {
+            const int level = store.GetInt(keys::kOpenLevel);
+            if (NeedsText(level)) ShowFigures("Level " + std::to_string(level));
+            return;
+        }
         case Shows::BestScore: {
             const int level = store.GetInt(keys::kOpenLevel);
-            return SetText(std::to_string(store.GetInt(keys::LevelScoreKey(level))));
+            const int best = store.GetInt(keys::LevelScoreKey(level));
+            if (NeedsText(best)) ShowFigures(std::to_string(best));
+            return;
         }
         default:
             break;
@@ -195,15 +227,16 @@ void Counter_::Update() {
     };
     switch (shows) {
         case Shows::Score:
-            SetText(std::to_string(LevelManager::Score));
+            if (NeedsText(LevelManager::Score)) ShowFigures(std::to_string(LevelManager::Score));
             break;
         case Shows::TargetScore: {
             const int goal = lm->target == Target::SCORE ? lm->GetScoresOfTargetStars() : lm->star1;
-            SetText("Target Score :" + std::to_string(goal));
+            if (NeedsText(goal)) ShowFigures("Target Score :" + std::to_string(goal));
             break;
         }
         case Shows::Limit:
-            SetText(timed ? FormatTime(lm->Limit) : std::to_string(lm->Limit));
+            if (NeedsText(lm->Limit, timed ? 1 : 0))
+                ShowFigures(timed ? FormatTime(lm->Limit) : std::to_string(lm->Limit));
             LimitWarnings(*lm);
             break;
         case Shows::TargetDescription1:
@@ -214,38 +247,44 @@ void Counter_::Update() {
             if (ingrTrackNumber >= 0 &&
                 static_cast<size_t>(ingrTrackNumber) < lm->ingrTarget.size())
                 count = lm->ingrTarget[static_cast<size_t>(ingrTrackNumber)].count;
-            SetText(Ratio(totalCount - count, totalCount));
+            if (NeedsText(totalCount - count, totalCount))
+                ShowFigures(Ratio(totalCount - count, totalCount));
             if (count == 0) done();
             break;
         }
         case Shows::CountIngrForMenu:
-            SetText(std::to_string(totalCount));
+            if (NeedsText(totalCount)) ShowFigures(std::to_string(totalCount));
             break;
         case Shows::TargetBlocks:
-            SetText(Ratio(totalCount - lm->targetBlocks, totalCount));
+            if (NeedsText(totalCount - lm->targetBlocks, totalCount))
+                ShowFigures(Ratio(totalCount - lm->targetBlocks, totalCount));
             if (lm->targetBlocks == 0) done();
             break;
         case Shows::TargetCages:
-            SetText(Ratio(totalCount - lm->TargetCages, totalCount));
+            if (NeedsText(totalCount - lm->TargetCages, totalCount))
+                ShowFigures(Ratio(totalCount - lm->TargetCages, totalCount));
             if (lm->TargetCages == 0) done();
             break;
         case Shows::TargetBombs:
-            SetText(Ratio(lm->TargetBombs, totalCount));
+            if (NeedsText(lm->TargetBombs, totalCount))
+                ShowFigures(Ratio(lm->TargetBombs, totalCount));
             if (lm->TargetBombs >= totalCount) done();
             break;
         case Shows::CountStar: {
             const int wanted = static_cast<int>(lm->starsTargetCount);
-            SetText(Ratio(lm->stars, wanted));
+            if (NeedsText(lm->stars, wanted)) ShowFigures(Ratio(lm->stars, wanted));
             if (lm->stars == wanted) done();
             break;
         }
         case Shows::LabelKeepPlay:
-            SetText(timed ? "+" + std::to_string(lm->ExtraFailedSecs) + " Sec"
-                          : "+" + std::to_string(lm->ExtraFailedMoves) + " moves");
+            if (NeedsText(timed ? lm->ExtraFailedSecs : lm->ExtraFailedMoves, timed ? 1 : 0))
+                ShowFigures(timed ? "+" + std::to_string(lm->ExtraFailedSecs) + " Sec"
+                                  : "+" + std::to_string(lm->ExtraFailedMoves) + " moves");
             break;
         case Shows::LabelKeepPlayAds:
-            SetText(timed ? "Free +" + std::to_string(lm->ExtraFailedSecs) + " Sec"
-                          : "Free +" + std::to_string(lm->ExtraFailedMoves) + " Moves");
+            if (NeedsText(timed ? lm->ExtraFailedSecs : lm->ExtraFailedMoves, timed ? 1 : 0))
+                ShowFigures(timed ? "Free +" + std::to_string(lm->ExtraFailedSecs) + " Sec"
+                                  : "Free +" + std::to_string(lm->ExtraFailedMoves) + " Moves");
             break;
         default:
             break;

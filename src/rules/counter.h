@@ -41,10 +41,20 @@ class Counter_ : public engine::Component {
 
   private:
     void SetText(const std::string& s);
+    /// Whether the label must be written for the figures (a, b): false when it has none, or
+    /// when it still shows the text last written for the same figures (which is what writing
+    /// it again would give). A true answer is to be followed by ShowFigures.
+    bool NeedsText(int a, int b = 0);
+    void ShowFigures(std::string s);
     void LimitWarnings(LevelManager& lm);
 
     std::string shownFor_;  // the name `shows_` was read from
     int shows_ = 0;         // what the label shows (counter.cpp)
+    // What the label was last given, and for which figures.
+    bool figuresShown_ = false;
+    const engine::Text* shownLabel_ = nullptr;
+    int shownA_ = 0, shownB_ = 0;
+    std::string shownText_;
 };
 
 }  // namespace bloom
