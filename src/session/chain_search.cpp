@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "level/level_manager.h"
 #include "level/square.h"
@@ -176,6 +177,27 @@ class ChainPricer {
         return v;
     }
 
+    // What the search of every chain from one start reads of the pricer (BestPerStart):
+    // what a cell adds, and the chain-wide parts of Value for a chain of `length` pieces
+    // ending at `last` with the given striped pieces and cages in it.
+    int CellValue(size_t index) const { return cellValue_[index]; }
+    int Finish(int sum, int length, Cell last, int horizontal, int vertical, const int* cages,
+               size_t cageCount) const {
+        int v = sum;
+        for (size_t i = 0; i < cageCount; ++i) {
+            if (cages[i] > length) continue;
+            v += w_.obstacle;
+            if (board_.target == Target::CAGES) v += w_.goal;
+        }
+        const int rowCells = rowPieces_[static_cast<size_t>(last.row)];
+        const int colCells = colPieces_[static_cast<size_t>(last.col)];
+        int swept = horizontal * rowCells + vertical * colCells;
+        if (horizontal + vertical >= 2) swept += rowCells + colCells;
+        v += w_.piece * swept;
+        v += w_.bonus * (length / 6);
+        return v;
+    }
+
   private:
     size_t Index(int col, int row) const { return static_cast<size_t>(row * board_.cols + col); }
 
@@ -301,30 +323,103 @@ struct PricedChain {
 };
 
 // The best chain from each start cell (the first found on ties), start cells row by row
-// from the top left; starts without a chain are left out.
+// from the top left; starts without a chain are left out. The same walk as WalkPaths, on
+// tables made once for the board: each cell's same-coloured neighbours in step order, and
+// what each cell adds to a chain's value.
 std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& weights,
                                       int maxNodesPerStart) {
     std::vector<PricedChain> out;
-    ChainPricer pricer(board, weights);
+    if (maxNodesPerStart <= 0) return out;
+    const ChainPricer pricer(board, weights);
+    const int cols = board.cols;
+    const size_t n = static_cast<size_t>(cols * board.rows);
+    std::vector<std::array<int, kSteps.size()>> next(n);
+    std::vector<uint8_t> nextCount(n, 0);
+    std::vector<int8_t> horizontal(n, 0), vertical(n, 0);
+    std::vector<int> cageHP(n, -1);  // -1: no cage
     for (int row = 0; row < board.rows; ++row) {
-        for (int col = 0; col < board.cols; ++col) {
-            PricedChain best;
-            WalkPaths(
-                board, {col, row}, maxNodesPerStart,
-                [&](const Chain& path) {
-                    pricer.Push(path.back());
-                    if (path.size() >= 3) {
-                        const int v = pricer.Value();
-                        if (best.chain.empty() || v > best.value) {
-                            best.chain = path;
-                            best.value = v;
-                        }
-                    }
-                    return true;
-                },
-                [&](const Chain&) { pricer.Pop(); });
-            if (!best.chain.empty()) out.push_back(std::move(best));
+        for (int col = 0; col < cols; ++col) {
+            const size_t i = static_cast<size_t>(row * cols + col);
+            const BoardCell& c = board.cells[i];
+            if (c.color < 0) continue;
+            for (const Cell d : kSteps) {
+                const int nc = col + d.col, nr = row + d.row;
+                if (board.Chainable(nc, nr) && board.at(nc, nr).color == c.color)
+                    next[i][nextCount[i]++] = nr * cols + nc;
+            }
+            horizontal[i] = c.kind == ItemsTypes::HORIZONTAL_STRIPPED ? 1 : 0;
+            vertical[i] = c.kind == ItemsTypes::VERTICAL_STRIPPED ? 1 : 0;
+            if (c.type == SquareTypes::WIREBLOCK) cageHP[i] = c.cageHP;
         }
+    }
+    std::vector<char> onPath(n, 0);
+    std::vector<int> path, bestPath, cages;
+    std::vector<uint8_t> nextStep;
+    for (size_t start = 0; start < n; ++start) {
+        if (board.cells[start].color < 0) continue;
+        int sum = 0, stripedH = 0, stripedV = 0;
+        auto push = [&](int cell) {
+            const size_t i = static_cast<size_t>(cell);
+            path.push_back(cell);
+            nextStep.push_back(0);
+            onPath[i] = 1;
+            sum += pricer.CellValue(i);
+            stripedH += horizontal[i];
+            stripedV += vertical[i];
+            if (cageHP[i] >= 0) cages.push_back(cageHP[i]);
+        };
+        auto pop = [&] {
+            const size_t i = static_cast<size_t>(path.back());
+            path.pop_back();
+            nextStep.pop_back();
+            onPath[i] = 0;
+            sum -= pricer.CellValue(i);
+            stripedH -= horizontal[i];
+            stripedV -= vertical[i];
+            if (cageHP[i] >= 0) cages.pop_back();
+        };
+        bool found = false;
+        int bestValue = 0;
+        push(static_cast<int>(start));
+        int nodes = 1;
+        bool go = true;
+        while (go && !path.empty()) {
+            const size_t top = static_cast<size_t>(path.back());
+            uint8_t& step = nextStep.back();
+            bool pushed = false;
+            while (step < nextCount[top]) {
+                const int to = next[top][step++];
+                if (onPath[static_cast<size_t>(to)]) continue;
+                if (nodes >= maxNodesPerStart) {
+                    go = false;
+                    break;
+                }
+                ++nodes;
+                push(to);
+                pushed = true;
+                if (path.size() >= 3) {
+                    const int length = static_cast<int>(path.size());
+                    const Cell last{to % cols, to / cols};
+                    const int v = pricer.Finish(sum, length, last, stripedH, stripedV, cages.data(),
+                                                cages.size());
+                    if (!found || v > bestValue) {
+                        found = true;
+                        bestValue = v;
+                        bestPath.assign(path.begin(), path.end());
+                    }
+                }
+                break;
+            }
+            if (pushed || !go) continue;
+            pop();
+        }
+        while (!path.empty()) pop();
+        if (!found) continue;
+        PricedChain best;
+        best.value = bestValue;
+        best.chain.reserve(bestPath.size());
+        for (const int cell : bestPath) best.chain.push_back({cell % cols, cell / cols});
+        out.push_back(std::move(best));
     }
     return out;
 }

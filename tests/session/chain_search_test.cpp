@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -284,6 +285,85 @@ TEST(GreedyChoice, PicksTheHighestValueOfAllChains) {
             const Chain chosen = GreedyChain(board, 1 << 20);
             ASSERT_TRUE(Legal(board, chosen));
             EXPECT_EQ(ChainValue(board, chosen), best) << rows[0];
+        }
+    }
+}
+
+// The greedy choice, worked out the long way: every start in order, its chains as
+// ForEachChainFrom walks them under the same cap, the first of the highest value.
+Chain GreedyTheLongWay(const Board& board, int maxNodesPerStart) {
+    Chain best;
+    int bestValue = 0;
+    for (int r = 0; r < board.rows; ++r) {
+        for (int c = 0; c < board.cols; ++c) {
+            Chain startBest;
+            int startValue = 0;
+            ForEachChainFrom(board, {c, r}, maxNodesPerStart, [&](const Chain& chain) {
+                const int v = ChainValue(board, chain);
+                if (startBest.empty() || v > startValue) {
+                    startBest = chain;
+                    startValue = v;
+                }
+                return true;
+            });
+            if (!startBest.empty() && (best.empty() || startValue > bestValue)) {
+                best = startBest;
+                bestValue = startValue;
+            }
+        }
+    }
+    return best;
+}
+
+TEST(GreedyChoice, IsTheFirstBestInSearchOrderUnderEveryCap) {
+    // Random boards of few colours (long chains, ties), with striped pieces, cages, block
+    // layers, solid blocks, holes and ingredients, under each goal.
+    std::mt19937 gen(7);
+    auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 60; ++round) {
+        Board board(3 + pick(5), 3 + pick(5));
+        board.target =
+            std::array{Target::SCORE, Target::ITEMS,   Target::BLOCKS,
+                       Target::CAGES, Target::COLLECT, Target::BOMBS}[static_cast<size_t>(pick(6))];
+        board.wantedColors = {pick(3)};
+        for (BoardCell& cell : board.cells) {
+            cell.type = SquareTypes::EMPTY;
+            const int roll = pick(20);
+            if (roll == 0) {
+                cell.type = SquareTypes::NONE;
+                continue;
+            }
+            if (roll == 1) {
+                cell.type = SquareTypes::SOLIDBLOCK;
+                continue;
+            }
+            if (roll == 2) {
+                cell.ingredient = true;
+                cell.kind = ItemsTypes::INGREDIENT;
+                continue;
+            }
+            cell.color = pick(round % 2 == 0 ? 2 : 3);
+            if (roll == 3) cell.kind = ItemsTypes::HORIZONTAL_STRIPPED;
+            if (roll == 4) cell.kind = ItemsTypes::VERTICAL_STRIPPED;
+            if (roll == 5) {
+                cell.kind = ItemsTypes::BOMB;
+                cell.bombTimer = 1 + pick(5);
+            }
+            if (roll == 6) {
+                cell.type = SquareTypes::WIREBLOCK;
+                cell.cageHP = 1 + pick(6);
+            }
+            if (roll == 7) {
+                cell.type = SquareTypes::BLOCK;
+                cell.blockLayers = 1 + pick(2);
+            }
+        }
+        for (const int cap : {1, 2, 3, 7, 40, 1000}) {
+            const Chain chosen = GreedyChain(board, cap);
+            EXPECT_EQ(chosen, GreedyTheLongWay(board, cap)) << "round " << round << " cap " << cap;
+            if (!chosen.empty()) {
+                EXPECT_TRUE(Legal(board, chosen));
+            }
         }
     }
 }
