@@ -2,10 +2,16 @@
 #include "content/ad_screens.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "content/boost_screens.h"
 #include "content/effects.h"
@@ -40,7 +46,16 @@ using engine::World;
 constexpr float kCellSize = 1.2f;
 constexpr float kBoardScale = 1.6f / kCellSize;
 
-void RegisterManifest(World& world, const std::string& assetsDir) {
+// What the assets directory holds for every world: its pictures' sizes and its level files.
+// Read from the disk once per process (again when the manifest or the levels directory
+// changes): a process that plays many games, one world each, reads them once.
+struct AssetLists {
+    std::vector<std::pair<std::string, engine::SpriteInfo>> sprites;
+    std::vector<std::pair<std::string, std::string>> levels;  // resource path, file
+};
+
+std::vector<std::pair<std::string, engine::SpriteInfo>> ReadManifest(const std::string& assetsDir) {
+    std::vector<std::pair<std::string, engine::SpriteInfo>> out;
     std::ifstream in(assetsDir + "/art/manifest.txt");
     std::string line;
     while (std::getline(in, line)) {
@@ -60,20 +75,71 @@ void RegisterManifest(World& world, const std::string& assetsDir) {
         const float k = bombPiece ? 2.0f : 1.0f;
         info.size = {static_cast<float>(w) * kUnitsPerPixel * k,
                      static_cast<float>(h) * kUnitsPerPixel * k};
-        world.resources().RegisterSprite(name, info);
+        out.emplace_back(std::move(name), std::move(info));
     }
+    return out;
 }
 
-void RegisterLevels(World& world, const std::string& assetsDir) {
+std::vector<std::pair<std::string, std::string>> ListLevels(const std::string& assetsDir) {
     namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> out;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(assetsDir + "/levels", ec)) {
         if (entry.path().extension() != ".txt") continue;
         const std::string stem = entry.path().stem().string();
         if (stem.empty() || stem.find_first_not_of("0123456789") != std::string::npos) continue;
-        world.resources().MapTextFile("Levels/" + std::to_string(std::atoi(stem.c_str())),
-                                      entry.path().string());
+        out.emplace_back("Levels/" + std::to_string(std::atoi(stem.c_str())),
+                         entry.path().string());
     }
+    return out;
+}
+
+// When a file or directory last changed, and its size: what tells that a kept list is stale.
+// A change in the last second is not trusted to show (file times are coarse on some file
+// systems: a second change in the same tick would leave the time as it was).
+struct Stamp {
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+    bool settled = false;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const std::string& path) {
+    std::error_code ec;
+    Stamp s;
+    s.time = std::filesystem::last_write_time(path, ec);
+    if (ec) return {};
+    s.settled = std::filesystem::file_time_type::clock::now() - s.time > std::chrono::seconds(1);
+    if (std::filesystem::is_regular_file(path, ec)) s.size = std::filesystem::file_size(path, ec);
+    return s;
+}
+
+std::shared_ptr<const AssetLists> Assets(const std::string& assetsDir) {
+    struct Kept {
+        Stamp manifest, levels;
+        std::shared_ptr<const AssetLists> lists;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Kept> kept;
+    const Stamp manifest = StampOf(assetsDir + "/art/manifest.txt");
+    const Stamp levels = StampOf(assetsDir + "/levels");
+    std::lock_guard<std::mutex> lock(mutex);
+    Kept& k = kept[assetsDir];
+    // A missing manifest or levels folder, or one changed just now, is read every time.
+    if (!k.lists || !(k.manifest == manifest) || !(k.levels == levels) || !manifest.settled ||
+        !levels.settled) {
+        auto lists = std::make_shared<AssetLists>();
+        lists->sprites = ReadManifest(assetsDir);
+        lists->levels = ListLevels(assetsDir);
+        k = {manifest, levels, std::move(lists)};
+    }
+    return k.lists;
+}
+
+void RegisterAssets(World& world, const std::string& assetsDir) {
+    const std::shared_ptr<const AssetLists> lists = Assets(assetsDir);
+    for (const auto& [name, info] : lists->sprites) world.resources().RegisterSprite(name, info);
+    for (const auto& [path, file] : lists->levels) world.resources().MapTextFile(path, file);
 }
 
 // A layer object: its picture and a Square recording its kind.
@@ -294,8 +360,7 @@ std::string ContentOptions::DefaultAssetsDir() {
 
 void InstallContent(World& world, const ContentOptions& options) {
     world.SetScreenSize(options.screenWidth, options.screenHeight);
-    RegisterManifest(world, options.assetsDir);
-    RegisterLevels(world, options.assetsDir);
+    RegisterAssets(world, options.assetsDir);
     RegisterBoardTemplates(world);
     RegisterPieceTemplates(world);
     RegisterRulesTemplates(world);
