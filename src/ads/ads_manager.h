@@ -31,7 +31,7 @@ class Interstitial_Units {
     bool loading_ = false;
 };
 
-class AdsManager : public engine::Component {
+class AdsManager final : public engine::Component {
   public:
     static thread_local AdsManager* Instance;
     /// An interstitial is on screen: the map waits for it to close.
@@ -82,7 +82,7 @@ class ShowInterstitialScript1 {
     static void ShowInterstitialButtonClicked();
 };
 
-class ShowRewardedVideoScript1 : public engine::Component {
+class ShowRewardedVideoScript1 final : public engine::Component {
   public:
     /// The picture that tells a video can be watched; shown exactly while one can.
     engine::Ref<engine::GameObject> videoIcon;

@@ -80,7 +80,7 @@ class JsonLinesAnalytics : public AnalyticsSink {
 inline constexpr const char* kMapScreen = "Garden Map";
 
 /// The game's analytics object: one for the run (a second one destroys itself at once).
-class AnalyticsU : public engine::Component {
+class AnalyticsU final : public engine::Component {
   public:
     static thread_local AnalyticsU* Instance;
 

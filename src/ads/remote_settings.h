@@ -13,7 +13,7 @@
 
 namespace bloom {
 
-class RemoteSettings : public engine::Component {
+class RemoteSettings final : public engine::Component {
   public:
     /// Between two fetches, in real seconds (the refresh goes on while the game is paused).
     static constexpr float kRefreshSeconds = 600;
