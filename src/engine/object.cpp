@@ -173,6 +173,24 @@ void GameObject::SetActive(bool active) {
     if (inHierarchy != activeInHierarchy_) SetActiveInHierarchy(inHierarchy);
 }
 
+namespace {
+
+// Whether putting a component in or out of the world's per-frame lists by what it wants now would
+// change nothing: it is in none, and it wants none (inactive, disabled or destroyed; not
+// started yet, which only the start list could want; or started with every per-frame hook
+// unused or asleep). Most of a screen's components: a screen shown or hidden walks them all.
+bool ListedNowhereAndStays(bool live, bool started, unsigned offHooks, const uint8_t* where,
+                           int lists) {
+    for (int l = 0; l < lists; ++l)
+        if (where[l] != 0) return false;
+    if (!live) return true;
+    if (!started) return false;             // the start list wants it
+    constexpr unsigned kPerFrame = 0b1110;  // the fixed, update and late lists
+    return (offHooks & kPerFrame) == kPerFrame;
+}
+
+}  // namespace
+
 void GameObject::SetActiveInHierarchy(bool active) {
     activeInHierarchy_ = active;
     // Index loops: hooks may add components or children.
@@ -190,7 +208,10 @@ void GameObject::SetActiveInHierarchy(bool active) {
             world_->scheduler().StopAll(c);
         }
         if (activeInHierarchy_ != active) return;  // a hook changed it again
-        world_->Relist(c);
+        const bool live = !c->destroyed_ && c->enabled_ && activeInHierarchy_;
+        if (!ListedNowhereAndStays(live, c->started_, c->unusedHooks_ | c->sleepingHooks_,
+                                   c->where_, Component::kHookLists))
+            world_->Relist(c);
     }
     for (size_t i = 0; i < children_.size(); ++i) {
         GameObject* child = children_[i].get();
