@@ -175,18 +175,19 @@ void GameObject::SetActive(bool active) {
 
 namespace {
 
-// Whether putting a component in or out of the world's per-frame lists by what it wants now would
-// change nothing: it is in none, and it wants none (inactive, disabled or destroyed; not
-// started yet, which only the start list could want; or started with every per-frame hook
-// unused or asleep). Most of a screen's components: a screen shown or hidden walks them all.
-bool ListedNowhereAndStays(bool live, bool started, unsigned offHooks, const uint8_t* where,
-                           int lists) {
+// The per-frame lists of the world in which a component's place may change by what it
+// wants now (as bits, list l at bit l). A component listed somewhere may leave: every list.
+// One listed nowhere joins only the lists it wants: none when inactive, disabled or
+// destroyed; the start list alone when not started yet; else those of its per-frame hooks
+// that are overridden and awake. Most of a screen's components want none, and a screen
+// shown or hidden walks them all.
+unsigned ListsToWeigh(bool live, bool started, unsigned offHooks, const uint8_t* where, int lists) {
+    const unsigned all = (1u << lists) - 1;
     for (int l = 0; l < lists; ++l)
-        if (where[l] != 0) return false;
-    if (!live) return true;
-    if (!started) return false;             // the start list wants it
-    constexpr unsigned kPerFrame = 0b1110;  // the fixed, update and late lists
-    return (offHooks & kPerFrame) == kPerFrame;
+        if (where[l] != 0) return all;
+    if (!live) return 0;
+    if (!started) return 1u;  // the start list (list 0)
+    return all & ~offHooks & ~1u;
 }
 
 }  // namespace
@@ -209,9 +210,10 @@ void GameObject::SetActiveInHierarchy(bool active) {
         }
         if (activeInHierarchy_ != active) return;  // a hook changed it again
         const bool live = !c->destroyed_ && c->enabled_ && activeInHierarchy_;
-        if (!ListedNowhereAndStays(live, c->started_, c->unusedHooks_ | c->sleepingHooks_,
-                                   c->where_, Component::kHookLists))
-            world_->Relist(c);
+        const unsigned weigh = ListsToWeigh(live, c->started_, c->unusedHooks_ | c->sleepingHooks_,
+                                            c->where_, Component::kHookLists);
+        for (int l = 0; l < Component::kHookLists; ++l)
+            if (weigh & (1u << l)) world_->Relist(c, l);
     }
     for (size_t i = 0; i < children_.size(); ++i) {
         GameObject* child = children_[i].get();
