@@ -221,6 +221,14 @@ void BuildMapScreen(World& w, GameObject& map, GameObject& camera, GameObject& p
 }  // namespace
 
 std::vector<Vec3> MapPathWaypoints(int tiles, float spacing) {
+    // Every world's map asks for the same path: the last one worked out is kept per thread.
+    struct Kept {
+        int tiles = -1;
+        float spacing = 0;
+        std::vector<Vec3> path;
+    };
+    thread_local Kept kept;
+    if (kept.tiles == tiles && kept.spacing == spacing) return kept.path;
     std::vector<Vec2> dense;
     const std::vector<Vec2> tile = TilePolyline();
     for (int t = 0; t < tiles; ++t)
@@ -242,6 +250,7 @@ std::vector<Vec3> MapPathWaypoints(int tiles, float spacing) {
         }
         carried += left;
     }
+    kept = {tiles, spacing, out};
     return out;
 }
 
