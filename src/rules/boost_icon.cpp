@@ -15,7 +15,7 @@ constexpr const char* kUseHint = "Tap on items to use power";
 constexpr int kStripedPieces = 2;
 
 void SetShown(const engine::Ref<engine::GameObject>& obj, bool shown) {
-    if (obj) obj->SetActive(shown);
+    if (engine::GameObject* o = obj.get()) o->SetActive(shown);
 }
 
 bool Shown(const engine::Ref<engine::GameObject>& obj) {
@@ -82,18 +82,22 @@ void BoostIcon::Update() {
 void BoostIcon::ShowPlus(bool show) {
     // Shown every frame: the two children are looked up once, and again only if one that
     // was found is gone (a button without them is not searched every frame).
-    if (!plus_ && (!plusLooked_ || plusFound_)) {
-        plus_ = Child("Indicator/Plus");
+    engine::GameObject* plus = plus_.get();
+    if (!plus && (!plusLooked_ || plusFound_)) {
+        plus = Child("Indicator/Plus");
+        plus_ = plus;
         plusLooked_ = true;
-        plusFound_ = static_cast<bool>(plus_);
+        plusFound_ = plus != nullptr;
     }
-    if (!count_ && (!countLooked_ || countFound_)) {
-        count_ = Child("Indicator/Count");
+    engine::GameObject* count = count_.get();
+    if (!count && (!countLooked_ || countFound_)) {
+        count = Child("Indicator/Count");
+        count_ = count;
         countLooked_ = true;
-        countFound_ = static_cast<bool>(count_);
+        countFound_ = count != nullptr;
     }
-    SetShown(plus_, show);
-    SetShown(count_, !show);
+    if (plus) plus->SetActive(show);
+    if (count) count->SetActive(!show);
 }
 
 void BoostIcon::Check() {
