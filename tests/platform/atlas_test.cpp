@@ -122,5 +122,27 @@ TEST(AtlasImage, BlitRepeatsTheEdgesIntoThePaddingAndClipsAtTheSheet) {
     EXPECT_EQ(small.At(1, 1)[1], 20);
 }
 
+TEST(AtlasImage, TheVisibleBoxHoldsEveryPixelWithAlphaAndOneMore) {
+    // A 10 x 8 picture at (2, 1) of a 14 x 10 sheet; `dots` are its pixels with alpha.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> dots;
+        PixelBox box;
+    };
+    const Case cases[] = {
+        {"one dot inside", {{4, 3}}, {3, 2, 6, 5}},
+        {"two dots span the box", {{2, 6}, {7, 1}}, {1, 0, 9, 8}},
+        {"touching the edges: kept inside the picture", {{0, 0}, {9, 7}}, {0, 0, 10, 8}},
+        {"nothing visible: the whole picture", {}, {0, 0, 10, 8}},
+    };
+    for (const Case& c : cases) {
+        RgbaImage sheet = Filled(14, 10, 50, 50, 50, 255);  // the neighbours are opaque
+        for (int y = 1; y < 9; ++y)
+            for (int x = 2; x < 12; ++x) sheet.At(x, y)[kAlpha] = 0;
+        for (auto [x, y] : c.dots) sheet.At(2 + x, 1 + y)[kAlpha] = 1;
+        EXPECT_EQ(VisibleBox(sheet, 2, 1, 10, 8), c.box) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace bloom::sdl

@@ -131,6 +131,45 @@ TEST_F(PainterTest, FlipsSwapTextureCoordinates) {
     EXPECT_FLOAT_EQ(V(0, 0).v, 0.5f);
 }
 
+TEST_F(PainterTest, OnlyThePartOfAPictureThatShowsIsDrawnAndAFlipMirrorsIt) {
+    // "a" shows its middle half across and its lower half down: x 0.25-0.75, y 0.5-1.
+    source.sprites["a"].shown = {0.25f, 0.5f, 0.75f, 1.0f};
+    auto& s = AddSprite("a", {0, 0, 0});  // 20 px square around (100, 50); uv 0-0.25, 0-0.5
+    PaintWorld();
+    EXPECT_FLOAT_EQ(V(0, 0).x, 95);
+    EXPECT_FLOAT_EQ(V(0, 0).y, 50);
+    EXPECT_FLOAT_EQ(V(0, 2).x, 105);
+    EXPECT_FLOAT_EQ(V(0, 2).y, 60);
+    EXPECT_FLOAT_EQ(V(0, 0).u, 0.0625f);
+    EXPECT_FLOAT_EQ(V(0, 0).v, 0.25f);
+    EXPECT_FLOAT_EQ(V(0, 2).u, 0.1875f);
+    EXPECT_FLOAT_EQ(V(0, 2).v, 0.5f);
+    s.flipY = true;  // the shown lower half is drawn on top, its texture upside down
+    PaintWorld();
+    EXPECT_FLOAT_EQ(V(0, 0).y, 40);
+    EXPECT_FLOAT_EQ(V(0, 2).y, 50);
+    EXPECT_FLOAT_EQ(V(0, 0).v, 0.5f);
+    EXPECT_FLOAT_EQ(V(0, 2).v, 0.25f);
+    s.flipY = false;
+    source.sprites["a"].shown = {0.0f, 0.0f, 0.5f, 1.0f};  // the left half
+    s.flipX = true;                                        // drawn on the right
+    PaintWorld();
+    EXPECT_FLOAT_EQ(V(0, 0).x, 100);
+    EXPECT_FLOAT_EQ(V(0, 2).x, 110);
+    EXPECT_FLOAT_EQ(V(0, 0).u, 0.125f);
+    EXPECT_FLOAT_EQ(V(0, 2).u, 0.0f);
+    s.flipX = false;
+    source.sprites["a"].shown = {0.0f, 0.5f, 1.0f, 1.0f};
+    s.clipTop = -0.5f;  // inside the shown lower half: it is cut there, texture with it
+    EXPECT_EQ(PaintWorld().sprites, 1);
+    EXPECT_FLOAT_EQ(V(0, 0).y, 55);
+    EXPECT_FLOAT_EQ(V(0, 0).v, 0.375f);
+    s.clipTop = 0.5f;  // above what shows: all of it
+    PaintWorld();
+    EXPECT_FLOAT_EQ(V(0, 0).y, 50);
+    EXPECT_FLOAT_EQ(V(0, 0).v, 0.25f);
+}
+
 TEST_F(PainterTest, AClipHeightCutsThePictureAndItsTexture) {
     auto& s = AddSprite("a", {0, 0, 0});  // from y -1 to 1: 20 px, v from 0 to 0.5
     s.clipTop = 0.5f;
@@ -285,6 +324,22 @@ TEST_F(UiPainterTest, CanvasesDrawByOrderAndImagesFillTheirRect) {
     EXPECT_FLOAT_EQ(V(0, 2).y, r.y + r.height);
     EXPECT_FLOAT_EQ(V(0, 0).u, 0.5f);  // sprite "b"
     EXPECT_FLOAT_EQ(V(1, 0).u, 0.9f);  // no sprite: the blank spot
+}
+
+TEST_F(UiPainterTest, AnImageDrawsOnlyThePartOfItsPictureThatShows) {
+    engine::Canvas& canvas = AddCanvas(0);
+    source.sprites["b"].shown = {0.25f, 0.0f, 0.75f, 0.5f};  // the top middle
+    auto& img = AddGraphic<engine::Image>(canvas.gameObject());
+    img.sprite = "b";
+    PaintUi();
+    ASSERT_EQ(list.vertices().size(), 4u);
+    const engine::Rect r = img.ScreenRect();
+    EXPECT_FLOAT_EQ(V(0, 0).x, r.x + r.width * 0.25f);
+    EXPECT_FLOAT_EQ(V(0, 0).y, r.y);
+    EXPECT_FLOAT_EQ(V(0, 2).x, r.x + r.width * 0.75f);
+    EXPECT_FLOAT_EQ(V(0, 2).y, r.y + r.height * 0.5f);
+    EXPECT_FLOAT_EQ(V(0, 0).u, 0.625f);  // "b" covers u and v 0.5-1
+    EXPECT_FLOAT_EQ(V(0, 2).v, 0.75f);
 }
 
 TEST_F(UiPainterTest, GroupAlphaFadesAndHiddenOrMissingPicturesDrawNothing) {

@@ -52,16 +52,19 @@ TEST_F(AtlasSheetsTest, PacksEveryPictureWithItsPixelsAndAWhiteSpot) {
     const PackRect red = a.files.at("red.png");
     EXPECT_EQ(red.w, 20);
     EXPECT_EQ(red.h, 10);
-    EXPECT_EQ(Pixel(a, red, 5, 5)[0], 255);
-    EXPECT_EQ(Pixel(a, red, 5, 5)[3], 255);
+    EXPECT_EQ(Pixel(a, red, 5, 5)[kRed], 255);
+    EXPECT_EQ(Pixel(a, red, 5, 5)[kAlpha], 255);
     // The clear border took the colour of the picture (bled) but stays clear.
-    EXPECT_EQ(Pixel(a, red, 0, 5)[0], 255);
-    EXPECT_EQ(Pixel(a, red, 0, 5)[3], 0);
+    EXPECT_EQ(Pixel(a, red, 0, 5)[kRed], 255);
+    EXPECT_EQ(Pixel(a, red, 0, 5)[kAlpha], 0);
     const PackRect green = a.files.at("green.png");
-    EXPECT_EQ(Pixel(a, green, 8, 8)[1], 255);
-    EXPECT_EQ(Pixel(a, green, 8, 8)[3], 128);
+    EXPECT_EQ(Pixel(a, green, 8, 8)[kGreen], 255);
+    EXPECT_EQ(Pixel(a, green, 8, 8)[kAlpha], 128);
     const PackRect blue = a.files.at("blue.png");
-    EXPECT_EQ(Pixel(a, blue, 4, 15)[2], 255);
+    EXPECT_EQ(Pixel(a, blue, 4, 15)[kBlue], 255);
+    EXPECT_EQ(Pixel(a, blue, 4, 15)[kRed], 0);
+    // The clear border is within the filtering margin: all of each picture shows.
+    EXPECT_EQ(a.visible.at("red.png"), (PixelBox{0, 0, 20, 10}));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(a, a.blank, 2, 2)[i], 255);
     // Pictures do not overlap (the padding included).
     auto apart = [](const PackRect& p, const PackRect& q) {
@@ -70,6 +73,25 @@ TEST_F(AtlasSheetsTest, PacksEveryPictureWithItsPixelsAndAWhiteSpot) {
     };
     EXPECT_TRUE(apart(red, blue) && apart(red, green) && apart(blue, green));
     EXPECT_TRUE(apart(a.blank, red) && apart(a.blank, blue) && apart(a.blank, green));
+}
+
+TEST_F(AtlasSheetsTest, PicturesWithAndWithoutAlphaKeepTheirColoursInTheAtlasOrder) {
+    WritePng("with_alpha.png", 6, 6, {200, 100, 30, 255});
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 6, 6, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 10, 120, 250));
+    ASSERT_EQ(IMG_SavePNG(s, (dir / "opaque.png").string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    AtlasSheets a = AtlasSheets::Prepare(dir.string(), 64, 2);
+    const uint8_t* p = Pixel(a, a.files.at("with_alpha.png"), 3, 3);
+    EXPECT_EQ(p[kRed], 200);
+    EXPECT_EQ(p[kGreen], 100);
+    EXPECT_EQ(p[kBlue], 30);
+    const uint8_t* q = Pixel(a, a.files.at("opaque.png"), 3, 3);
+    EXPECT_EQ(q[kRed], 10);
+    EXPECT_EQ(q[kGreen], 120);
+    EXPECT_EQ(q[kBlue], 250);
+    EXPECT_EQ(q[kAlpha], 255);
 }
 
 TEST_F(AtlasSheetsTest, CountsFilesItCannotReadOrPlace) {
@@ -91,7 +113,7 @@ TEST_F(AtlasSheetsTest, OverflowingPicturesOpenMorePages) {
     EXPECT_EQ(a.pages.size(), 2u);  // four 32-pixel slots (30 and padding) to a 64-pixel page
     for (int i = 0; i < 6; ++i) {
         const PackRect& p = a.files.at(Numbered("p", i, ".png"));
-        EXPECT_EQ(Pixel(a, p, 15, 15)[0], i * 40) << i;
+        EXPECT_EQ(Pixel(a, p, 15, 15)[kRed], i * 40) << i;
     }
 }
 
@@ -100,8 +122,8 @@ TEST_F(AtlasSheetsTest, APictureThatCannotBeReadIsShownAsThePlaceholderAndNamed)
     std::ofstream(dir / "broken.png") << "not a picture";
     AtlasSheets a = AtlasSheets::Prepare(dir.string(), 64, 2);
     ASSERT_GT(a.placeholder.w, 0);
-    EXPECT_EQ(Pixel(a, a.placeholder, 0, 0)[1], 0) << "its magenta frame";
-    EXPECT_EQ(Pixel(a, a.placeholder, 8, 3)[1], 205) << "its grey inside";
+    EXPECT_EQ(Pixel(a, a.placeholder, 0, 0)[kGreen], 0) << "its magenta frame";
+    EXPECT_EQ(Pixel(a, a.placeholder, 8, 3)[kGreen], 205) << "its grey inside";
 
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(target, nullptr);

@@ -66,6 +66,46 @@ void BleedColour(RgbaImage& sheet, int left, int top, int w, int h, int passes) 
     }
 }
 
+PixelBox VisibleBox(const RgbaImage& sheet, int x, int y, int width, int height, int margin) {
+    const PixelBox whole{0, 0, width, height};
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > sheet.width ||
+        y + height > sheet.height)
+        return whole;
+    auto shows = [&](int px, int py) { return sheet.At(x + px, y + py)[3] != 0; };
+    auto rowShows = [&](int py) {
+        for (int px = 0; px < width; ++px)
+            if (shows(px, py)) return true;
+        return false;
+    };
+    // From each edge inwards, stopping at the first visible pixel: an opaque picture costs
+    // a row and a column per side.
+    int top = 0;
+    while (top < height && !rowShows(top)) ++top;
+    if (top == height) return whole;
+    int bottom = height;
+    while (!rowShows(bottom - 1)) --bottom;
+    auto columnShows = [&](int px) {
+        for (int py = top; py < bottom; ++py)
+            if (shows(px, py)) return true;
+        return false;
+    };
+    int left = 0;
+    while (!columnShows(left)) ++left;
+    int right = width;
+    while (!columnShows(right - 1)) --right;
+    return PixelBox{std::max(0, left - margin), std::max(0, top - margin),
+                    std::min(width, right + margin), std::min(height, bottom + margin)};
+}
+
+void SwapRedAndBlue(RgbaImage& sheet, int x, int y, int width, int height) {
+    const int x0 = std::max(0, x), x1 = std::min(sheet.width, x + width);
+    const int y0 = std::max(0, y), y1 = std::min(sheet.height, y + height);
+    for (int row = y0; row < y1; ++row) {
+        uint8_t* p = sheet.At(x0, row);
+        for (int px = x0; px < x1; ++px, p += 4) std::swap(p[0], p[2]);
+    }
+}
+
 void CopyRows(RgbaImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height) {
     const int x0 = std::max(0, x), x1 = std::min(dst.width, x + width);
     if (x1 <= x0) return;

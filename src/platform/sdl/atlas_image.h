@@ -1,11 +1,16 @@
 #pragma once
-// Pixel work for the sprite atlas, on plain RGBA bytes (R, G, B, A in memory order).
+// Pixel work for the sprite atlas, on four bytes a pixel with alpha last. The atlas keeps
+// them in B, G, R, A order (SDL's BGRA32): the window's own order on the desktop, so the
+// software renderer blends pictures onto it without converting each pixel.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace bloom::sdl {
+
+/// Where each channel sits in an atlas pixel.
+enum Channel : int { kBlue = 0, kGreen = 1, kRed = 2, kAlpha = 3 };
 
 struct RgbaImage {
     int width = 0, height = 0;
@@ -25,10 +30,25 @@ void BleedColour(RgbaImage& image, int passes = 2);
 /// pixels are read and written.
 void BleedColour(RgbaImage& sheet, int x, int y, int width, int height, int passes = 2);
 
+/// The part of a picture that shows: pixels in picture coordinates, right and bottom
+/// exclusive.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const PixelBox&) const = default;
+};
+/// The smallest box around the pixels with any alpha of the `width` x `height` picture
+/// at (x, y) of `sheet`, widened by `margin` pixels (filtering reaches that far past the
+/// last visible pixel) and kept inside the picture. A picture with no visible pixel
+/// gives the whole picture.
+PixelBox VisibleBox(const RgbaImage& sheet, int x, int y, int width, int height, int margin = 1);
+
 /// Copies `src` into `dst` at (x, y), and repeats its outermost rows and columns
 /// `extrude` pixels outwards so filtering at the edge never reads a neighbour's pixels.
 /// Parts that fall outside `dst` are dropped.
 void Blit(RgbaImage& dst, const RgbaImage& src, int x, int y, int extrude);
+/// Trades the first and third byte of each pixel of the `width` x `height` picture at
+/// (x, y): R, G, B, A becomes B, G, R, A.
+void SwapRedAndBlue(RgbaImage& sheet, int x, int y, int width, int height);
 /// Copies `height` rows of `width` pixels, `pitch` bytes apart, into `dst` at (x, y);
 /// parts outside `dst` are dropped.
 void CopyRows(RgbaImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height);

@@ -28,6 +28,13 @@ std::optional<ClipRect> Intersect(std::optional<ClipRect> a, const engine::Rect&
     return ClipRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// The texture rectangle of `part` (shares from the top-left) of the picture at `uv`.
+UvRect PartOf(const UvRect& uv, const UvRect& part) {
+    const float du = uv.u1 - uv.u0, dv = uv.v1 - uv.v0;
+    return UvRect{uv.u0 + du * part.u0, uv.v0 + dv * part.v0, uv.u0 + du * part.u1,
+                  uv.v0 + dv * part.v1};
+}
+
 // A round cap of radius r at p (plain colour), so segments meet without notches.
 void Cap(DrawList& out, const SpriteRegion& blank, Vec2 p, float r, Color c) {
     constexpr int kSides = 12;
@@ -177,18 +184,31 @@ void ScenePainter::PaintSprite(const engine::SpriteRenderer& s, const View& view
     Vec3 centre = t.position();
     float hw = size.x * scale.x * 0.5f, hh = size.y * scale.y * 0.5f;
     float rot = t.rotation();
-    UvRect uv = region->uv;
-    if (s.flipX) std::swap(uv.u0, uv.u1);
-    if (s.flipY) std::swap(uv.v0, uv.v1);
-    float top = hh;
-    if (rot == 0 && hh > 0 && centre.y + hh > s.clipTop) {
+    // Only the part of the picture that shows is drawn: its edges as placed around the
+    // centre, a flip mirroring them.
+    const UvRect& part = region->shown;
+    UvRect uv = PartOf(region->uv, part);
+    float left = -hw + 2 * hw * part.u0, right = -hw + 2 * hw * part.u1;
+    float top = hh - 2 * hh * part.v0, bottom = hh - 2 * hh * part.v1;
+    if (s.flipX) {
+        std::swap(uv.u0, uv.u1);
+        std::swap(left, right);
+        left = -left, right = -right;
+    }
+    if (s.flipY) {
+        std::swap(uv.v0, uv.v1);
+        std::swap(top, bottom);
+        top = -top, bottom = -bottom;
+    }
+    if (rot == 0 && top > bottom && centre.y + top > s.clipTop) {
         // Cut at the clip height: the picture's top part and its texture with it.
-        if (centre.y - hh >= s.clipTop) return;
-        top = s.clipTop - centre.y;
-        uv.v0 += (uv.v1 - uv.v0) * (hh - top) / (2 * hh);
+        if (centre.y + bottom >= s.clipTop) return;
+        const float cut = s.clipTop - centre.y;
+        uv.v0 += (uv.v1 - uv.v0) * (top - cut) / (top - bottom);
+        top = cut;
     }
     // Corners in the picture's own order: top-left, top-right, bottom-right, bottom-left.
-    const Vec2 local[4] = {{-hw, top}, {hw, top}, {hw, -hh}, {-hw, -hh}};
+    const Vec2 local[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
     Vec2 corners[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 w = rot != 0 ? engine::Rotate(local[i], rot) : local[i];
@@ -463,6 +483,12 @@ void ScenePainter::PaintImage(const engine::Image& image, const UiBox& box, floa
         }
         r = LinearFill(r, image.fillMethod, image.fillOrigin, image.fillAmount, uv);
         if (r.width <= 0 || r.height <= 0) return;
+    } else {
+        // Only the part of the picture that shows.
+        const UvRect& part = tex.shown;
+        r = engine::Rect{r.x + r.width * part.u0, r.y + r.height * part.v0,
+                         r.width * (part.u1 - part.u0), r.height * (part.v1 - part.v0)};
+        uv = PartOf(uv, part);
     }
     out.Rect(tex.texture, r, uv, color);
     ++counts.images;

@@ -26,6 +26,10 @@ struct SpriteRegion {
     int texture = -1;
     UvRect uv{};
     int pixelWidth = 0, pixelHeight = 0;
+    /// The part of the picture with visible pixels, as shares of its width and height from
+    /// its top-left corner: a quad drawn over only that part looks the same and blends
+    /// fewer pixels.
+    UvRect shown{};
 };
 
 /// A text to be rendered into a texture (white, tinted when drawn).

@@ -21,21 +21,24 @@ namespace fs = std::filesystem;
 bool DecodeInto(const std::string& path, RgbaImage& sheet, int x, int y, int width, int height) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return false;
-    SDL_Surface* rgba = loaded;
-    // Pictures with an alpha channel come as RGBA already; others are converted.
-    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* pixels = loaded;
+    // Pictures with an alpha channel come as R, G, B, A: their red and blue trade places as
+    // they are copied. Others are converted to the atlas's order first.
+    const bool swap = loaded->format->format == SDL_PIXELFORMAT_RGBA32;
+    if (!swap && loaded->format->format != SDL_PIXELFORMAT_BGRA32) {
+        pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
         SDL_FreeSurface(loaded);
-        if (!rgba) return false;
+        if (!pixels) return false;
     }
-    const bool fits = rgba->w == width && rgba->h == height;
+    const bool fits = pixels->w == width && pixels->h == height;
     if (fits) {
-        SDL_LockSurface(rgba);
-        CopyRows(sheet, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, x, y, width,
+        SDL_LockSurface(pixels);
+        CopyRows(sheet, static_cast<const uint8_t*>(pixels->pixels), pixels->pitch, x, y, width,
                  height);
-        SDL_UnlockSurface(rgba);
+        SDL_UnlockSurface(pixels);
+        if (swap) SwapRedAndBlue(sheet, x, y, width, height);
     }
-    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(pixels);
     return fits;
 }
 
@@ -74,10 +77,10 @@ RgbaImage PlaceholderImage() {
         for (int x = 0; x <= last; ++x) {
             const bool mark = x == 0 || y == 0 || x == last || y == last || x == y || x + y == last;
             uint8_t* p = img.At(x, y);
-            p[0] = mark ? 220 : 205;
-            p[1] = mark ? 0 : 205;
-            p[2] = mark ? 160 : 205;
-            p[3] = 255;
+            p[kRed] = mark ? 220 : 205;
+            p[kGreen] = mark ? 0 : 205;
+            p[kBlue] = mark ? 160 : 205;
+            p[kAlpha] = 255;
         }
     return img;
 }
@@ -125,6 +128,7 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
     // Each picture writes only its own padded rectangle, so threads never share a pixel.
     std::atomic<size_t> next{0};
     std::atomic<int> unreadable{0};
+    std::vector<PixelBox> shown(placed.size());
     auto work = [&] {
         for (size_t i = next++; i < placed.size(); i = next++) {
             if (!placed[i]) continue;
@@ -138,6 +142,7 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
                 Blit(sheet, PlaceholderImage(), at.x, at.y, kPadding);
             } else if (DecodeInto(spritesDir + "/" + files[i], sheet, at.x, at.y, at.w, at.h)) {
                 // Straight into its place on the page: no copy of its own.
+                shown[i] = VisibleBox(sheet, at.x, at.y, at.w, at.h);
                 BleedColour(sheet, at.x, at.y, at.w, at.h);
                 ExtrudeEdges(sheet, at.x, at.y, at.w, at.h, kPadding);
             } else {
@@ -159,8 +164,10 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
             out.blank = *placed[i];
         else if (files[i] == kPlaceholderSlot)
             out.placeholder = *placed[i];
-        else
+        else {
             out.files[files[i]] = *placed[i];
+            out.visible[files[i]] = shown[i];
+        }
     }
     out.seconds = WallSeconds() - started;
     return out;
@@ -185,7 +192,7 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
     };
     std::vector<Page> pages;
     for (RgbaImage& sheet : sheets.pages) {
-        SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+        SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32,
                                              SDL_TEXTUREACCESS_STATIC, sheet.width, sheet.height);
         if (tex) {
             SDL_UpdateTexture(tex, nullptr, sheet.pixels.data(), sheet.width * 4);
@@ -196,7 +203,7 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
         pages.push_back({tex ? textures.Add(tex) : -1, sheet.width, sheet.height});
         sheet = RgbaImage();  // the texture has its own copy
     }
-    auto regionOf = [&](const PackRect& p, int inset) {
+    auto regionOf = [&](const PackRect& p, int inset, const PixelBox* visible = nullptr) {
         const Page& page = pages[p.page];
         SpriteRegion r;
         r.texture = page.id;
@@ -204,12 +211,19 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
                 float(p.x + p.w - inset) / page.width, float(p.y + p.h - inset) / page.height};
         r.pixelWidth = p.w;
         r.pixelHeight = p.h;
+        if (visible && p.w > 0 && p.h > 0)
+            r.shown = {float(visible->x0) / p.w, float(visible->y0) / p.h, float(visible->x1) / p.w,
+                       float(visible->y1) / p.h};
         return r;
+    };
+    auto visibleOf = [&](const std::string& file) -> const PixelBox* {
+        auto it = sheets.visible.find(file);
+        return it == sheets.visible.end() ? nullptr : &it->second;
     };
     blank_ = regionOf(sheets.blank, 1);  // only the middle of the white spot
     for (const auto& [file, place] : sheets.files) {
         if (pages[place.page].id < 0) continue;
-        regions_[fs::path(file).stem().string()] = regionOf(place, 0);
+        regions_[fs::path(file).stem().string()] = regionOf(place, 0, visibleOf(file));
         ++figures.pictures;
     }
     // Registered names win over file names. A registered picture whose file is missing
@@ -218,7 +232,7 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
     for (const auto& [name, sprite] : registered) {
         auto it = sheets.files.find(sprite.file);
         if (it != sheets.files.end() && pages[it->second.page].id >= 0) {
-            regions_[name] = regionOf(it->second, 0);
+            regions_[name] = regionOf(it->second, 0, visibleOf(sprite.file));
         } else if (placeholder) {
             regions_[name] = regionOf(sheets.placeholder, 0);
             figures.placeholders.push_back(name);

@@ -19,8 +19,8 @@ struct SDL_Renderer;
 
 namespace bloom::sdl {
 
-/// Reads a PNG (or any SDL_image format) as RGBA straight into the `width` x `height`
-/// place at (x, y) of `sheet`; false when it cannot be read or has another size.
+/// Reads a PNG (or any SDL_image format) in the atlas's byte order straight into the `width` x
+/// `height` place at (x, y) of `sheet`; false when it cannot be read or has another size.
 bool DecodeInto(const std::string& path, RgbaImage& sheet, int x, int y, int width, int height);
 /// A PNG's size from its header, without decoding it; false for anything else.
 bool PngSize(const std::string& path, int& width, int& height);
@@ -37,10 +37,11 @@ struct AtlasFigures {
 /// packed into page images. Needs no renderer, so it runs while the game starts up.
 struct AtlasSheets {
     std::vector<RgbaImage> pages;
-    std::map<std::string, PackRect> files;  // file name -> its place
-    PackRect blank;                         // the white spot for plain colour
-    PackRect placeholder;                   // stands in for a picture that cannot be read
-    int missing = 0;                        // files that could not be read or placed
+    std::map<std::string, PackRect> files;    // file name -> its place
+    std::map<std::string, PixelBox> visible;  // file name -> the part of it that shows
+    PackRect blank;                           // the white spot for plain colour
+    PackRect placeholder;                     // stands in for a picture that cannot be read
+    int missing = 0;                          // files that could not be read or placed
     double seconds = 0;
 
     /// Decodes on up to `threads` threads; pages at most `maxPage` pixels on a side.
