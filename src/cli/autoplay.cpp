@@ -55,10 +55,16 @@ bool GoalCountsDone(const LevelManager& lm) {
 
 // Every piece has ended its fall and is not being destroyed: what the game itself counts
 // as a piece at rest.
+// Asked after every frame: the board is read in place, no list of its pieces is made.
 bool PiecesSettled(const LevelManager& lm) {
-    for (const Item* piece : lm.GetItems()) {
-        if (piece->falling || piece->IsMoving() || piece->destroying || piece->destroyPending())
-            return false;
+    for (int row = 0; row < lm.maxRows; ++row) {
+        for (int col = 0; col < lm.maxCols; ++col) {
+            const Square* s = lm.GetSquare(col, row);
+            const Item* piece = s ? s->item.get() : nullptr;
+            if (piece && (piece->falling || piece->IsMoving() || piece->destroying ||
+                          piece->destroyPending()))
+                return false;
+        }
     }
     return true;
 }
