@@ -82,6 +82,21 @@ bool ReadyForChain(const LevelManager& lm, const Session& session) {
     return PiecesSettled(lm);
 }
 
+// Sound for a play nobody hears: the music is on or off as in silent audio, and the clips
+// a play asks for (thousands) are not kept.
+class UnheardAudio final : public engine::AudioOutput {
+  public:
+    void PlayOneShot(const std::string&, float) override {}
+    void PlayMusic(const std::string&, bool) override { playing_ = true; }
+    void StopMusic() override { playing_ = false; }
+    void SetMusicVolume(float) override {}
+    void SetSoundVolume(float) override {}
+    bool musicPlaying() const override { return playing_; }
+
+  private:
+    bool playing_ = false;
+};
+
 // Steps the world until a condition holds. While the level plays, frames are as long as
 // the options say; the end-of-level bonus takes no input, so it runs on longer frames.
 class Stepper {
@@ -131,6 +146,7 @@ class Stepper {
 PlayResult PlayLevel(const std::string& file, const PlayOptions& options) {
     SessionOptions so;
     so.seed = options.seed;
+    so.audio = std::make_unique<UnheardAudio>();
     Session session(std::move(so));
     // The auto-player is a player who has met every boost already: a boost's first-use
     // lesson would freeze the board until the boost is used, and the policies play chains.
