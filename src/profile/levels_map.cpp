@@ -1,6 +1,7 @@
 #include "profile/levels_map.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "engine/ui.h"
@@ -144,10 +145,26 @@ void LevelsMap::Reset() {
 
 void LevelsMap::UpdateMapLevels() {
     const std::vector<MapLevel*> levels = GetMapLevels();
-    for (MapLevel* level : levels)
-        if (!IsLevelLocked(level->Number)) maxNumb = level->Number;
+    // Each level's stars are read once: a level's lock is the stars of the one before it
+    // (IsLevelLocked), and its buttons show its own.
+    constexpr int kUnread = INT_MIN;
+    constexpr int kKeptLevels = 4096;
+    std::vector<int> stars;
+    auto starsOf = [&](int number) {
+        if (number < 0 || number >= kKeptLevels) return Progress().LoadLevelStarsCount(number);
+        if (stars.size() <= static_cast<size_t>(number))
+            stars.resize(static_cast<size_t>(number) + 1, kUnread);
+        int& kept = stars[static_cast<size_t>(number)];
+        if (kept == kUnread) kept = Progress().LoadLevelStarsCount(number);
+        return kept;
+    };
     for (MapLevel* level : levels) {
-        level->UpdateState(Progress().LoadLevelStarsCount(level->Number), level->Number > maxNumb);
+        const int n = level->Number;
+        const bool locked = n >= 2 && (!_instance || starsOf(n - 1) == 0);
+        if (!locked) maxNumb = n;
+    }
+    for (MapLevel* level : levels) {
+        level->UpdateState(starsOf(level->Number), level->Number > maxNumb);
         level->UpdateStarsType(StarsType);
     }
 }
