@@ -333,62 +333,71 @@ std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& we
     const ChainPricer pricer(board, weights);
     const int cols = board.cols;
     const size_t n = static_cast<size_t>(cols * board.rows);
-    std::vector<std::array<int, kSteps.size()>> next(n);
-    std::vector<uint8_t> nextCount(n, 0);
-    std::vector<int8_t> horizontal(n, 0), vertical(n, 0);
-    std::vector<int> cageHP(n, -1);  // -1: no cage
+    // What the walk reads of a cell, together.
+    struct CellInfo {
+        std::array<int, kSteps.size()> next{};  // same-coloured neighbours, in step order
+        int value = 0;                          // what the cell adds to a chain
+        int cageHP = -1;                        // -1: no cage
+        uint8_t nextCount = 0;
+        int8_t horizontal = 0, vertical = 0;  // a striped piece of either kind
+    };
+    std::vector<CellInfo> info(n);
     for (int row = 0; row < board.rows; ++row) {
         for (int col = 0; col < cols; ++col) {
             const size_t i = static_cast<size_t>(row * cols + col);
             const BoardCell& c = board.cells[i];
             if (c.color < 0) continue;
+            CellInfo& cell = info[i];
             for (const Cell d : kSteps) {
                 const int nc = col + d.col, nr = row + d.row;
                 if (board.Chainable(nc, nr) && board.at(nc, nr).color == c.color)
-                    next[i][nextCount[i]++] = nr * cols + nc;
+                    cell.next[cell.nextCount++] = nr * cols + nc;
             }
-            horizontal[i] = c.kind == ItemsTypes::HORIZONTAL_STRIPPED ? 1 : 0;
-            vertical[i] = c.kind == ItemsTypes::VERTICAL_STRIPPED ? 1 : 0;
-            if (c.type == SquareTypes::WIREBLOCK) cageHP[i] = c.cageHP;
+            cell.value = pricer.CellValue(i);
+            cell.horizontal = c.kind == ItemsTypes::HORIZONTAL_STRIPPED ? 1 : 0;
+            cell.vertical = c.kind == ItemsTypes::VERTICAL_STRIPPED ? 1 : 0;
+            if (c.type == SquareTypes::WIREBLOCK) cell.cageHP = c.cageHP;
         }
     }
+    // The path and what it holds, as deep as the board has cells.
     std::vector<char> onPath(n, 0);
-    std::vector<int> path, bestPath, cages;
-    std::vector<uint8_t> nextStep;
+    std::vector<int> path(n), cages(n), bestPath;
+    std::vector<uint8_t> nextStep(n);
+    size_t depth = 0, cageCount = 0;
+    int sum = 0, stripedH = 0, stripedV = 0;
+    auto push = [&](int cell) {
+        const CellInfo& c = info[static_cast<size_t>(cell)];
+        path[depth] = cell;
+        nextStep[depth] = 0;
+        ++depth;
+        onPath[static_cast<size_t>(cell)] = 1;
+        sum += c.value;
+        stripedH += c.horizontal;
+        stripedV += c.vertical;
+        if (c.cageHP >= 0) cages[cageCount++] = c.cageHP;
+    };
+    auto pop = [&] {
+        const int cell = path[--depth];
+        const CellInfo& c = info[static_cast<size_t>(cell)];
+        onPath[static_cast<size_t>(cell)] = 0;
+        sum -= c.value;
+        stripedH -= c.horizontal;
+        stripedV -= c.vertical;
+        if (c.cageHP >= 0) --cageCount;
+    };
     for (size_t start = 0; start < n; ++start) {
         if (board.cells[start].color < 0) continue;
-        int sum = 0, stripedH = 0, stripedV = 0;
-        auto push = [&](int cell) {
-            const size_t i = static_cast<size_t>(cell);
-            path.push_back(cell);
-            nextStep.push_back(0);
-            onPath[i] = 1;
-            sum += pricer.CellValue(i);
-            stripedH += horizontal[i];
-            stripedV += vertical[i];
-            if (cageHP[i] >= 0) cages.push_back(cageHP[i]);
-        };
-        auto pop = [&] {
-            const size_t i = static_cast<size_t>(path.back());
-            path.pop_back();
-            nextStep.pop_back();
-            onPath[i] = 0;
-            sum -= pricer.CellValue(i);
-            stripedH -= horizontal[i];
-            stripedV -= vertical[i];
-            if (cageHP[i] >= 0) cages.pop_back();
-        };
         bool found = false;
         int bestValue = 0;
         push(static_cast<int>(start));
         int nodes = 1;
         bool go = true;
-        while (go && !path.empty()) {
-            const size_t top = static_cast<size_t>(path.back());
-            uint8_t& step = nextStep.back();
+        while (go && depth > 0) {
+            const CellInfo& top = info[static_cast<size_t>(path[depth - 1])];
+            uint8_t& step = nextStep[depth - 1];
             bool pushed = false;
-            while (step < nextCount[top]) {
-                const int to = next[top][step++];
+            while (step < top.nextCount) {
+                const int to = top.next[step++];
                 if (onPath[static_cast<size_t>(to)]) continue;
                 if (nodes >= maxNodesPerStart) {
                     go = false;
@@ -397,15 +406,16 @@ std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& we
                 ++nodes;
                 push(to);
                 pushed = true;
-                if (path.size() >= 3) {
-                    const int length = static_cast<int>(path.size());
+                if (depth >= 3) {
+                    const int length = static_cast<int>(depth);
                     const Cell last{to % cols, to / cols};
                     const int v = pricer.Finish(sum, length, last, stripedH, stripedV, cages.data(),
-                                                cages.size());
+                                                cageCount);
                     if (!found || v > bestValue) {
                         found = true;
                         bestValue = v;
-                        bestPath.assign(path.begin(), path.end());
+                        bestPath.assign(path.begin(),
+                                        path.begin() + static_cast<std::ptrdiff_t>(depth));
                     }
                 }
                 break;
@@ -413,7 +423,7 @@ std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& we
             if (pushed || !go) continue;
             pop();
         }
-        while (!path.empty()) pop();
+        while (depth > 0) pop();
         if (!found) continue;
         PricedChain best;
         best.value = bestValue;
