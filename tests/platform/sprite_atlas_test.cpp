@@ -151,6 +151,50 @@ TEST_F(AtlasSheetsTest, APictureThatCannotBeReadIsShownAsThePlaceholderAndNamed)
     SDL_FreeSurface(target);
 }
 
+TEST_F(AtlasSheetsTest, ALargePictureHasAPageOfItsOwnUploadedWhenFirstDrawn) {
+    WritePng("small.png", 10, 10, {255, 0, 0, 255});
+    WritePng("large.png", 30, 20, {0, 0, 255, 255});
+    AtlasSheets a = AtlasSheets::Prepare(dir.string(), 64, 2, 600);  // 600 pixels or more
+    ASSERT_EQ(a.pages.size(), 2u);
+    ASSERT_EQ(a.deferred.size(), 2u);
+    const PackRect large = a.files.at("large.png");
+    EXPECT_TRUE(a.deferred[large.page]);
+    EXPECT_FALSE(a.deferred[a.files.at("small.png").page]);
+    EXPECT_EQ(a.pages[large.page].width, 30);
+    EXPECT_EQ(a.pages[large.page].height, 20);
+    EXPECT_EQ(Pixel(a, large, 15, 10)[kBlue], 255);
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_BGRA32);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    {
+        TextureTable textures;
+        SpriteAtlas atlas;
+        const AtlasFigures figures = atlas.Upload(renderer, textures, std::move(a), {});
+        EXPECT_EQ(figures.pages, 1);
+        EXPECT_EQ(figures.deferred, 1);
+        EXPECT_EQ(figures.pictures, 2);
+        const SpriteRegion* big = atlas.Find("large");
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(textures.Get(big->texture), nullptr) << "not uploaded before it is drawn";
+        EXPECT_FLOAT_EQ(big->uv.u1, 1.0f);  // all of its own page
+        const uint64_t before = textures.generation();
+        atlas.UploadIfPending(renderer, textures, big->texture);
+        SDL_Texture* tex = textures.Get(big->texture);
+        ASSERT_NE(tex, nullptr);
+        int w = 0, h = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, 30);
+        EXPECT_EQ(h, 20);
+        EXPECT_NE(textures.generation(), before);
+        atlas.UploadIfPending(renderer, textures, big->texture);  // once only
+        EXPECT_EQ(textures.Get(big->texture), tex);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 TEST(PngSize, ReadsTheHeaderOnly) {
     int w = 0, h = 0;
     const std::string sprites = std::string(BLOOM_SOURCE_DIR) + "/assets/sprites/";

@@ -458,7 +458,9 @@ int GameRun::Finish() {
             << m.windowHeight << " (drawable " << m.drawableWidth << "x" << m.drawableHeight
             << "), vsync " << (window.vsync() ? "on" : "off") << "\n";
         out << "bench: atlas " << atlas.pictures << " pictures in " << atlas.pages << " page(s), "
-            << atlas.pixels << " pixels, built in " << Ms(atlas.seconds)
+            << atlas.pixels << " pixels (and " << atlas.deferred
+            << " large ones of their own, uploaded when first drawn), built in "
+            << Ms(atlas.seconds)
             << (atlas.missing ? ", " + std::to_string(atlas.missing) + " unreadable" : "") << "\n";
         out << "bench: first frame drawn " << Ms(firstFrame) << " after start (window "
             << Ms(windowReady - started) << ", game and level " << Ms(gameReady - windowReady)

@@ -54,7 +54,12 @@ class SdlRenderer : public PaintSource {
     /// The window's picture was lost or resized: the next frame is drawn in full.
     void Invalidate();
 
-    const SpriteRegion* Sprite(const std::string& name) override { return atlas_.Find(name); }
+    /// A deferred picture is uploaded here, the first time a frame draws it.
+    const SpriteRegion* Sprite(const std::string& name) override {
+        const SpriteRegion* region = atlas_.Find(name);
+        if (region) atlas_.UploadIfPending(renderer_, textures_, region->texture);
+        return region;
+    }
     SpriteRegion Blank() override { return atlas_.blank(); }
     const TextImage* Text(const TextRequest& request) override { return text_->Get(request); }
 

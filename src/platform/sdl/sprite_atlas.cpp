@@ -87,7 +87,8 @@ RgbaImage PlaceholderImage() {
 
 }  // namespace
 
-AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int threads) {
+AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int threads,
+                                 int64_t ownPageArea) {
     AtlasSheets out;
     const double started = WallSeconds();
 
@@ -97,16 +98,18 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
     for (const auto& entry : fs::directory_iterator(spritesDir, ec))
         if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    std::vector<std::string> files;
-    std::vector<PackRect> sizes;
+    std::vector<std::string> files, own;
+    std::vector<PackRect> sizes, ownSizes;
     for (const std::string& file : names) {
         int w = 0, h = 0;
         if (!PngSize(spritesDir + "/" + file, w, h)) {
             ++out.missing;
             continue;
         }
-        files.push_back(file);
-        sizes.push_back({0, 0, w, h, 0});
+        // A large picture (a screen's backdrop, a picture card) gets a page of its own.
+        const bool alone = int64_t{w} * h >= ownPageArea && w <= maxPage && h <= maxPage;
+        (alone ? own : files).push_back(file);
+        (alone ? ownSizes : sizes).push_back({0, 0, w, h, 0});
     }
     files.push_back("");  // the blank spot: 4 x 4 so filtering at its centre stays white
     sizes.push_back({0, 0, 4, 4, 0});
@@ -124,13 +127,28 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
         if (p) widths[p->page] = std::max(widths[p->page], p->x + p->w + kPadding);
     for (int page = 0; page < packer.pageCount(); ++page)
         out.pages.emplace_back(widths[page], std::max(1, packer.usedHeight(page)));
+    out.deferred.assign(out.pages.size(), false);
+    for (size_t k = 0; k < own.size(); ++k) {
+        const PackRect& size = ownSizes[k];
+        files.push_back(own[k]);
+        placed.push_back(PackRect{0, 0, size.w, size.h, static_cast<int>(out.pages.size())});
+        out.pages.emplace_back(size.w, size.h);
+        out.deferred.push_back(true);
+    }
 
     // Each picture writes only its own padded rectangle, so threads never share a pixel.
+    // The largest go first, so no thread is left with a large one at the end.
+    std::vector<size_t> order(placed.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto area = [&](size_t i) { return placed[i] ? int64_t{placed[i]->w} * placed[i]->h : 0; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return area(a) > area(b); });
     std::atomic<size_t> next{0};
     std::atomic<int> unreadable{0};
     std::vector<PixelBox> shown(placed.size());
     auto work = [&] {
-        for (size_t i = next++; i < placed.size(); i = next++) {
+        for (size_t n = next++; n < order.size(); n = next++) {
+            const size_t i = order[n];
             if (!placed[i]) continue;
             const PackRect& at = *placed[i];
             RgbaImage& sheet = out.pages[at.page];
@@ -191,7 +209,16 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
         int id, width, height;
     };
     std::vector<Page> pages;
-    for (RgbaImage& sheet : sheets.pages) {
+    for (size_t k = 0; k < sheets.pages.size(); ++k) {
+        RgbaImage& sheet = sheets.pages[k];
+        if (k < sheets.deferred.size() && sheets.deferred[k]) {
+            // Kept until a frame first draws it.
+            const int id = textures.Reserve();
+            pages.push_back({id, sheet.width, sheet.height});
+            pending_.emplace(id, std::move(sheet));
+            ++figures.deferred;
+            continue;
+        }
         SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32,
                                              SDL_TEXTUREACCESS_STATIC, sheet.width, sheet.height);
         if (tex) {
@@ -239,6 +266,20 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
         }
     }
     return figures;
+}
+
+void SpriteAtlas::UploadPending(SDL_Renderer* renderer, TextureTable& textures, int texture) {
+    auto it = pending_.find(texture);
+    if (it == pending_.end()) return;
+    const RgbaImage& image = it->second;
+    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
+                                         image.width, image.height);
+    if (tex) {
+        SDL_UpdateTexture(tex, nullptr, image.pixels.data(), image.width * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        textures.Fill(texture, tex);
+    }
+    pending_.erase(it);  // a picture that could not be uploaded draws as nothing, as before
 }
 
 }  // namespace bloom::sdl

@@ -4,6 +4,7 @@
 // known by the names the content registered for them (Resources::sprites) and by their
 // file name without ".png", so a picture the content forgot to register still shows.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,7 @@ bool PngSize(const std::string& path, int& width, int& height);
 
 struct AtlasFigures {
     int pictures = 0, pages = 0, missing = 0;
+    int deferred = 0;  // large pictures kept to be uploaded when a frame first draws them
     /// Registered pictures shown as the placeholder: their files are missing or unreadable.
     std::vector<std::string> placeholders;
     long long pixels = 0;  // texture pixels allocated
@@ -37,6 +39,9 @@ struct AtlasFigures {
 /// packed into page images. Needs no renderer, so it runs while the game starts up.
 struct AtlasSheets {
     std::vector<RgbaImage> pages;
+    /// Per page: a large picture alone on it, uploaded only when a frame first draws it (a
+    /// level has no use for the map's backdrop, nor a map for the picture cards).
+    std::vector<bool> deferred;
     std::map<std::string, PackRect> files;    // file name -> its place
     std::map<std::string, PixelBox> visible;  // file name -> the part of it that shows
     PackRect blank;                           // the white spot for plain colour
@@ -44,8 +49,11 @@ struct AtlasSheets {
     int missing = 0;                          // files that could not be read or placed
     double seconds = 0;
 
+    /// Pictures of at least this many pixels get a page of their own, deferred.
+    static constexpr int64_t kOwnPageArea = 128 * 1024;
     /// Decodes on up to `threads` threads; pages at most `maxPage` pixels on a side.
-    static AtlasSheets Prepare(const std::string& spritesDir, int maxPage, int threads = 4);
+    static AtlasSheets Prepare(const std::string& spritesDir, int maxPage, int threads = 4,
+                               int64_t ownPageArea = kOwnPageArea);
 };
 
 class SpriteAtlas {
@@ -64,9 +72,16 @@ class SpriteAtlas {
     }
     const SpriteRegion& blank() const { return blank_; }
     size_t size() const { return regions_.size(); }
+    /// Uploads the deferred page of that texture id, if it is one still waiting.
+    void UploadIfPending(SDL_Renderer* renderer, TextureTable& textures, int texture) {
+        if (!pending_.empty()) UploadPending(renderer, textures, texture);
+    }
 
   private:
+    void UploadPending(SDL_Renderer* renderer, TextureTable& textures, int texture);
+
     std::unordered_map<std::string, SpriteRegion> regions_;
+    std::unordered_map<int, RgbaImage> pending_;  // deferred pages by their reserved id
     SpriteRegion blank_;
 };
 

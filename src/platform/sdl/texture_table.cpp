@@ -21,6 +21,15 @@ int TextureTable::Add(SDL_Texture* texture) {
     return static_cast<int>(slots_.size()) - 1;
 }
 
+void TextureTable::Fill(int id, SDL_Texture* texture) {
+    if (id < 0 || id >= static_cast<int>(slots_.size()) || slots_[id]) {
+        if (texture) SDL_DestroyTexture(texture);
+        return;
+    }
+    ++generation_;
+    slots_[id] = texture;
+}
+
 void TextureTable::Remove(int id) {
     if (!Get(id)) return;
     ++generation_;

@@ -17,6 +17,10 @@ class TextureTable {
 
     /// Takes ownership; returns the id.
     int Add(SDL_Texture* texture);
+    /// An id for a texture made later (`Fill`); until then it names none.
+    int Reserve() { return Add(nullptr); }
+    /// Gives a reserved id its texture (takes ownership).
+    void Fill(int id, SDL_Texture* texture);
     /// Destroys the texture and frees its id for reuse.
     void Remove(int id);
     SDL_Texture* Get(int id) const {
