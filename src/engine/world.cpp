@@ -92,8 +92,13 @@ GameObject* World::Instantiate(const std::string& path, Vec3 position, GameObjec
 void World::Register(Component* c) {
     c->createdFrame_ = clock_.frameCount;
     c->order_ = ++nextOrder_;
-    // Not started yet: the start list is the only one it may be in.
-    Relist(c, Component::kStartList);
+    // Not started yet: the start list is the only one it may be in. The newest component
+    // joins it at the end (what Relist would do, without weighing it first).
+    if (Wants(c, Component::kStartList)) {
+        ++joinEdits_[Component::kStartList];
+        joining_[Component::kStartList].push_back(c);
+        c->where_[Component::kStartList] = Component::kJoining;
+    }
     if (building_ > 0) {
         pendingAwake_.push_back(c);
     } else if (c->owner_->activeInHierarchy()) {
