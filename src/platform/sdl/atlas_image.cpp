@@ -1,6 +1,7 @@
 #include "platform/sdl/atlas_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace bloom::sdl {
@@ -14,20 +15,34 @@ void BleedColour(RgbaImage& sheet, int left, int top, int w, int h, int passes) 
         return;
     auto pixel = [&](int x, int y) { return sheet.At(left + x, top + y); };
     // 1: has a colour (visible, or filled by an earlier pass). A picture with nothing clear
-    // (a backdrop) has nothing to fill.
-    std::vector<uint8_t> known(size_t(w) * h);
-    bool anyClear = false;
+    // (a backdrop) has nothing to fill. Eight bytes of padding past the last row: the mask is
+    // read a word (eight pixels) at a time.
+    std::vector<uint8_t> known(size_t(w) * h + 8);
     for (int y = 0; y < h; ++y) {
         const uint8_t* p = pixel(0, y);
         uint8_t* k = &known[size_t(y) * w];
         for (int x = 0; x < w; ++x) k[x] = p[size_t(x) * 4 + 3] > 0;
-        for (int x = 0; x < w; ++x) anyClear |= k[x] == 0;
+    }
+    auto word = [](const uint8_t* at) {
+        uint64_t v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    // The first byte of a word is its lowest: the bit of pixel x0 + i is at 8 i.
+    static_assert(std::endian::native == std::endian::little);
+    const size_t cells = size_t(w) * h;
+    bool anyClear = false;
+    for (size_t i = 0; i < cells && !anyClear; i += 8) {
+        uint64_t clear = ~word(&known[i]) & kOnes;
+        if (cells - i < 8) clear &= (uint64_t{1} << (8 * (cells - i))) - 1;
+        anyClear = clear != 0;
     }
     if (!anyClear) return;
     // A pixel is filled when it is unknown and a known one touches it: the known mask
     // widened by one pixel, a row at a time, finds those without looking at each
-    // neighbour of every clear pixel.
-    std::vector<uint8_t> column(size_t(w) + 2);  // known above, here or below; padded
+    // neighbour of every clear pixel, eight pixels at a time where none is one of them.
+    std::vector<uint8_t> column(size_t(w) + 2 + 8);  // known above, here or below; padded
     std::vector<int> fill;
     for (int pass = 0; pass < passes; ++pass) {
         fill.clear();
@@ -35,30 +50,40 @@ void BleedColour(RgbaImage& sheet, int left, int top, int w, int h, int passes) 
             const uint8_t* k = &known[size_t(y) * w];
             const uint8_t* above = y > 0 ? k - w : k;
             const uint8_t* below = y + 1 < h ? k + w : k;
-            for (int x = 0; x < w; ++x) column[x + 1] = above[x] | k[x] | below[x];
-            for (int x = 0; x < w; ++x) {
-                if (k[x] || !(column[x] | column[x + 1] | column[x + 2])) continue;
-                int r = 0, g = 0, b = 0, n = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const int ny = y + dy;
-                    if (ny < 0 || ny >= h) continue;
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = x + dx;
-                        if ((dx == 0 && dy == 0) || nx < 0 || nx >= w) continue;
-                        if (!known[size_t(ny) * w + nx]) continue;
-                        const uint8_t* p = pixel(nx, ny);
-                        r += p[0];
-                        g += p[1];
-                        b += p[2];
-                        ++n;
+            for (int x = 0; x < w; x += 8) {
+                const uint64_t v = word(above + x) | word(k + x) | word(below + x);
+                std::memcpy(&column[size_t(x) + 1], &v, sizeof v);
+            }
+            column[size_t(w) + 1] = 0;  // past the row: the last word wrote there
+            for (int x0 = 0; x0 < w; x0 += 8) {
+                const uint64_t near =
+                    word(&column[x0]) | word(&column[x0 + 1]) | word(&column[x0 + 2]);
+                uint64_t wanted = near & ~word(k + x0) & kOnes;
+                if (w - x0 < 8) wanted &= (uint64_t{1} << (8 * (w - x0))) - 1;
+                for (; wanted; wanted &= wanted - 1) {
+                    const int x = x0 + std::countr_zero(wanted) / 8;
+                    int r = 0, g = 0, b = 0, n = 0;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        const int ny = y + dy;
+                        if (ny < 0 || ny >= h) continue;
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = x + dx;
+                            if ((dx == 0 && dy == 0) || nx < 0 || nx >= w) continue;
+                            if (!known[size_t(ny) * w + nx]) continue;
+                            const uint8_t* p = pixel(nx, ny);
+                            r += p[0];
+                            g += p[1];
+                            b += p[2];
+                            ++n;
+                        }
                     }
+                    if (n == 0) continue;
+                    uint8_t* p = pixel(x, y);
+                    p[0] = static_cast<uint8_t>(r / n);
+                    p[1] = static_cast<uint8_t>(g / n);
+                    p[2] = static_cast<uint8_t>(b / n);
+                    fill.push_back(y * w + x);
                 }
-                if (n == 0) continue;
-                uint8_t* p = pixel(x, y);
-                p[0] = static_cast<uint8_t>(r / n);
-                p[1] = static_cast<uint8_t>(g / n);
-                p[2] = static_cast<uint8_t>(b / n);
-                fill.push_back(y * w + x);
             }
         }
         if (fill.empty()) break;

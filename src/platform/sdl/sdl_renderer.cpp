@@ -30,8 +30,11 @@ SdlRenderer::~SdlRenderer() {
 
 namespace {
 constexpr int kLargestPage = 1024;
+// The pictures decode while SDL starts and the game is built on the main thread: every
+// core but that one's, up to eight (the largest picture alone takes an eighth of the work).
 int DecodeThreads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u));
 }
 }  // namespace
 
