@@ -159,7 +159,7 @@ PlayResult PlayLevel(const std::string& file, const PlayOptions& options) {
         session.store().SetInt(card, 1);
     session.EnterLevel(file, options.levelNumber);
     engine::World& world = session.world();
-    engine::Ref<LevelManager> level(world.FindObjectOfType<LevelManager>(true));
+    engine::Ref<LevelManager> level(session.levelController());
     if (!level) throw SessionError("autoplay: the game has no level controller");
     engine::Random random(options.seed + kPolicyStream);
     Stepper stepper(world, *level, options);

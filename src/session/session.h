@@ -178,6 +178,8 @@ class Session {
 
     /// maxCols and maxRows of the level on the board; throws when no level is loaded.
     std::pair<int, int> BoardSize() const;
+    /// The game's level controller (looked for once, then kept), or null before start.
+    LevelManager* levelController() const { return started_ ? FindLevel() : nullptr; }
     /// Frames stepped since the session began, across restarts.
     uint64_t totalFrames() const;
 
