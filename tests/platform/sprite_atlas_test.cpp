@@ -195,6 +195,39 @@ TEST_F(AtlasSheetsTest, ALargePictureHasAPageOfItsOwnUploadedWhenFirstDrawn) {
     SDL_FreeSurface(target);
 }
 
+TEST(TextureTable, AnIdIsNeverGivenTwiceSoKeptDrawListsStayValid) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_BGRA32);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    auto make = [&] {
+        return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, 2, 2);
+    };
+    {
+        TextureTable t;
+        const int a = t.Add(make());
+        const int b = t.Add(make());
+        const uint64_t g = t.generation();
+        t.Remove(a);
+        EXPECT_EQ(t.Get(a), nullptr);
+        const int c = t.Add(make());  // a text made after another was dropped
+        EXPECT_NE(c, a);
+        EXPECT_NE(c, b);
+        EXPECT_EQ(t.generation(), g) << "no id names another texture than before";
+        EXPECT_EQ(t.liveCount(), 2);
+        const int r = t.Reserve();
+        EXPECT_EQ(t.Get(r), nullptr);
+        t.Fill(r, make());
+        EXPECT_NE(t.Get(r), nullptr);
+        EXPECT_NE(t.generation(), g);
+        t.Remove(b);
+        t.Remove(b);  // twice: nothing more happens
+        EXPECT_EQ(t.liveCount(), 2);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 TEST(PngSize, ReadsTheHeaderOnly) {
     int w = 0, h = 0;
     const std::string sprites = std::string(BLOOM_SOURCE_DIR) + "/assets/sprites/";
