@@ -175,7 +175,21 @@ TEST_F(GoalsTest, InLevelDisplayShowsTheHolderOfTheGoal) {
     auto* gui = lm().cageTargetObject->GetComponent<TargetGUI>();
     EXPECT_EQ(gui->text->GetComponent<Counter_>()->totalCount, 2);
     game.world.Step();
-    EXPECT_EQ(gui->text->GetComponent<engine::Text>()->text, "0/2");
+    engine::Text& label = *gui->text->GetComponent<engine::Text>();
+    EXPECT_EQ(label.text, "0/2");
+
+    // The label is written again when its figure changes, and when something else wrote it.
+    lm().TargetCages = 1;
+    game.world.Step();
+    EXPECT_EQ(label.text, "1/2");
+    label.text = "written elsewhere";
+    game.world.Step();
+    EXPECT_EQ(label.text, "1/2");
+    // Renamed, it shows what the new name stands for.
+    gui->text->name = "Score";
+    LevelManager::Score = 1234;
+    game.world.Step();
+    EXPECT_EQ(label.text, "1234");
 }
 
 }  // namespace
