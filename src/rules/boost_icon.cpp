@@ -72,9 +72,15 @@ void BoostIcon::OnDestroy() {
 
 void BoostIcon::Update() {
     const int stock = StoredStock();
-    if (boostCount) {
-        std::string shown = std::to_string(stock);
-        if (boostCount->text != shown) boostCount->text = std::move(shown);
+    if (engine::Text* label = boostCount.get()) {
+        // Spelled out only when the stock changed (or something else wrote the label).
+        if (label != shownLabel_ || stock != shownStock_ || label->text != shownText_) {
+            std::string shown = std::to_string(stock);
+            if (label->text != shown) label->text = shown;
+            shownText_ = std::move(shown);
+            shownLabel_ = label;
+            shownStock_ = stock;
+        }
     }
     if (!check) ShowPlus(stock < 1);
 }

@@ -77,6 +77,10 @@ class BoostIcon : public engine::Component {
 
     engine::Ref<engine::GameObject> plus_, count_;  // "Indicator/Plus", "Indicator/Count"
     bool plusLooked_ = false, plusFound_ = false, countLooked_ = false, countFound_ = false;
+    // What the stock label was last given, and for which stock.
+    const engine::Text* shownLabel_ = nullptr;
+    int shownStock_ = 0;
+    std::string shownText_;
     mutable std::string stockKey_;  // the store's key of the stock, for stockKeyFor_
     mutable BoostType stockKeyFor_ = BoostType::None;
 };

@@ -192,5 +192,32 @@ TEST_F(GoalsTest, InLevelDisplayShowsTheHolderOfTheGoal) {
     EXPECT_EQ(label.text, "1234");
 }
 
+TEST_F(GoalsTest, BoostButtonShowsTheStoredStockEveryFrame) {
+    ASSERT_TRUE(StartWithPieces(game, Level5(""), {}));
+    engine::GameObject* bomb = game.Object("Level/Canvas/Boosts/Bomb");
+    ASSERT_NE(bomb, nullptr);
+    auto* label =
+        bomb->transform().Find("Indicator/Count/Count")->gameObject().GetComponent<engine::Text>();
+    engine::GameObject& plus = bomb->transform().Find("Indicator/Plus")->gameObject();
+    engine::GameObject& count = bomb->transform().Find("Indicator/Count")->gameObject();
+    ASSERT_NE(label, nullptr);
+
+    game.world.store().SetInt("Bomb", 3);
+    game.world.Step();
+    EXPECT_EQ(label->text, "3");
+    EXPECT_TRUE(count.activeSelf());
+    EXPECT_FALSE(plus.activeSelf());
+    // Written elsewhere, the label shows the stock again the next frame.
+    label->text = "9";
+    game.world.Step();
+    EXPECT_EQ(label->text, "3");
+    // An empty stock: the plus sign instead of the count.
+    game.world.store().SetInt("Bomb", 0);
+    game.world.Step();
+    EXPECT_EQ(label->text, "0");
+    EXPECT_TRUE(plus.activeSelf());
+    EXPECT_FALSE(count.activeSelf());
+}
+
 }  // namespace
 }  // namespace bloom::test
