@@ -612,12 +612,13 @@ void Session::PutPieces(const std::vector<std::vector<scenario::PieceToken>>& ro
 
 engine::Vec2 Session::CellScreenPoint(scenario::Cell cell) const {
     const LevelManager& lm = Level("cell");
-    const std::string name = "cell " + std::to_string(cell.col) + "," + std::to_string(cell.row);
+    // Spelled out only for an error: a chain's every cell comes through here.
+    auto name = [&] { return "cell " + std::to_string(cell.col) + "," + std::to_string(cell.row); };
     // Before a level the board's size is only a default: there is no cell to point at.
-    if (lm.squaresArray.empty()) throw SessionError(name + ": no board is built (level first)");
+    if (lm.squaresArray.empty()) throw SessionError(name() + ": no board is built (level first)");
     const Square* sq = lm.GetSquare(cell.col, cell.row);
     if (sq == nullptr) {
-        throw SessionError(name + " is outside the board (" + std::to_string(lm.maxCols) + "x" +
+        throw SessionError(name() + " is outside the board (" + std::to_string(lm.maxCols) + "x" +
                            std::to_string(lm.maxRows) + ")");
     }
     const engine::Camera* camera = engine::Camera::main(*world_);
