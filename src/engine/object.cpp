@@ -45,6 +45,10 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {xy.x, xy.y, DivideOrZero(p.z - localPosition.z, localScale.z)};
 }
 
+Vec2 Transform::FromParentXY(Vec2 inParent) const {
+    return UndoLocalXY(*this, inParent);
+}
+
 Vec2 Transform::InverseTransformPointXY(Vec2 world) const {
     const Transform* up = parent();
     return UndoLocalXY(*this, up ? up->InverseTransformPointXY(world) : world);

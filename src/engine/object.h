@@ -149,6 +149,9 @@ class Transform {
     Vec3 InverseTransformPoint(Vec3 world) const;
     /// The same in the plane: x and y as InverseTransformPoint gives them, z not worked out.
     Vec2 InverseTransformPointXY(Vec2 world) const;
+    /// Undoes this transform's own offset, rotation and scale in the plane: a point given
+    /// in the parent's frame, in this one's (one step of InverseTransformPointXY).
+    Vec2 FromParentXY(Vec2 inParent) const;
 
     int childCount() const;
     Transform* GetChild(int index) const;

@@ -53,13 +53,11 @@ Vec2 Collider2D::ToLocal(Vec2 worldPoint) const {
     return transform().InverseTransformPointXY(worldPoint) - offset;
 }
 
-bool BoxCollider2D::OverlapPoint(Vec2 worldPoint) const {
-    Vec2 p = ToLocal(worldPoint);
+bool BoxCollider2D::Contains(Vec2 p) const {
     return std::fabs(p.x) <= size.x * 0.5f && std::fabs(p.y) <= size.y * 0.5f;
 }
 
-bool CircleCollider2D::OverlapPoint(Vec2 worldPoint) const {
-    Vec2 p = ToLocal(worldPoint);
+bool CircleCollider2D::Contains(Vec2 p) const {
     return p.SqrLength() <= radius * radius;
 }
 
@@ -96,12 +94,46 @@ void Rigidbody2D::OnDisable() {
     world().physics().Remove(this);
 }
 
+namespace {
+
+// The point in the frames of the parents met, remembered by height above the collider for
+// the length of one query: siblings (the pieces on a board) share their parent's, so it is
+// worked out once instead of once per collider. Each value is the one the collider's own
+// walk up the chain would give.
+class ParentFrames {
+  public:
+    explicit ParentFrames(Vec2 world) : world_(world) {}
+
+    Vec2 InFrameOf(const Transform& t) { return t.FromParentXY(InParentOf(t, 0)); }
+
+  private:
+    static constexpr int kKept = 4;
+    Vec2 InParentOf(const Transform& t, int height) {
+        const Transform* up = t.parent();
+        if (!up) return world_;
+        if (height < kKept && kept_[height].frame == up) return kept_[height].point;
+        Vec2 p = up->FromParentXY(InParentOf(*up, height + 1));
+        if (height < kKept) kept_[height] = {up, p};
+        return p;
+    }
+
+    struct Kept {
+        const Transform* frame = nullptr;
+        Vec2 point{};
+    };
+    Vec2 world_;
+    Kept kept_[kKept];
+};
+
+}  // namespace
+
 Collider2D* Physics2D::OverlapPoint(Vec2 worldPoint, unsigned layerMask) const {
     Collider2D* best = nullptr;
     float bestZ = 0;
+    ParentFrames frames(worldPoint);
     for (Collider2D* c : colliders_) {
         if (!(layerMask & (1u << c->gameObject().layer))) continue;
-        if (!c->OverlapPoint(worldPoint)) continue;
+        if (!c->Contains(frames.InFrameOf(c->transform()) - c->offset)) continue;
         float z = c->transform().position().z;
         if (!best || z <= bestZ) {
             best = c;

@@ -31,7 +31,9 @@ class Collider2D : public Component {
     Vec2 offset{};
     bool isTrigger = false;
     /// Whether the world point lies inside (scale and rotation of the object included).
-    virtual bool OverlapPoint(Vec2 worldPoint) const = 0;
+    bool OverlapPoint(Vec2 worldPoint) const { return Contains(ToLocal(worldPoint)); }
+    /// Whether a point in the object's own frame, less the offset, lies inside.
+    virtual bool Contains(Vec2 local) const = 0;
 
   protected:
     void OnEnable() override;
@@ -42,13 +44,13 @@ class Collider2D : public Component {
 class BoxCollider2D final : public Collider2D {
   public:
     Vec2 size{1, 1};
-    bool OverlapPoint(Vec2 worldPoint) const override;
+    bool Contains(Vec2 local) const override;
 };
 
 class CircleCollider2D final : public Collider2D {
   public:
     float radius = 0.5f;
-    bool OverlapPoint(Vec2 worldPoint) const override;
+    bool Contains(Vec2 local) const override;
 };
 
 enum class ForceMode2D { Force, Impulse };
