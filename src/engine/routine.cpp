@@ -24,7 +24,7 @@ void SetWait(Routine::Handle h, WaitKind kind, double amount, std::function<bool
     assert(s && "a routine waited without being started by a component");
     const Clock& c = s->scheduler->clock();
     s->leaf = h;
-    s->wait = kind;
+    s->scheduler->SetWaitKind(*s, kind);
     s->setFrame = c.frameCount;
     s->setFixed = c.fixedStepCount;
     s->setInEndOfFrame = s->scheduler->inEndOfFrame();
@@ -64,7 +64,7 @@ uint64_t Scheduler::Start(Component* owner, Routine routine, std::string name) {
 }
 
 void Scheduler::Run(RoutineState& s) {
-    s.wait = WaitKind::None;
+    SetWaitKind(s, WaitKind::None);
     s.predicate = nullptr;
     s.running = true;
     ++depth_;
@@ -90,6 +90,7 @@ void Scheduler::Finish(RoutineState& s) {
         root.destroy();
     }
     s.done = true;
+    SetWaitKind(s, WaitKind::None);
     s.predicate = nullptr;
     dirty_ = true;
 }
@@ -164,7 +165,25 @@ bool Scheduler::Ready(const RoutineState& s, Phase phase) const {
     return false;
 }
 
+bool Scheduler::AnyWaitingIn(Phase phase) const {
+    auto waiting = [this](WaitKind k) { return waiting_[static_cast<int>(k)] > 0; };
+    switch (phase) {
+        case Phase::FixedStep:
+            return waiting(WaitKind::FixedStep);
+        case Phase::EndOfFrame:
+            return waiting(WaitKind::EndOfFrame);
+        case Phase::Frame:
+            return waiting(WaitKind::Frame) || waiting(WaitKind::Seconds) ||
+                   waiting(WaitKind::RealSeconds) || waiting(WaitKind::Until);
+    }
+    return true;
+}
+
 void Scheduler::Resume(Phase phase) {
+    if (!AnyWaitingIn(phase)) {
+        if (dirty_ && depth_ == 0) Compact();
+        return;
+    }
     inEndOfFrame_ = phase == Phase::EndOfFrame;
     // Routines started during this pass have already run to their first wait; they are
     // appended and looked at only if their wait allows it (never the same frame).

@@ -203,6 +203,12 @@ class Scheduler {
 
     enum class Phase { Frame, FixedStep, EndOfFrame };
     void Resume(Phase phase);
+    /// Sets what a routine waits on, keeping count of the routines waiting on each kind.
+    void SetWaitKind(RoutineState& s, WaitKind kind) {
+        --waiting_[static_cast<int>(s.wait)];
+        ++waiting_[static_cast<int>(kind)];
+        s.wait = kind;
+    }
     bool inEndOfFrame() const { return inEndOfFrame_; }
     const Clock& clock() const { return clock_; }
 
@@ -211,6 +217,8 @@ class Scheduler {
     void Finish(RoutineState& s);
     void Compact();
     bool Ready(const RoutineState& s, Phase phase) const;
+    /// Whether any routine may be ready in the phase: a phase none waits on is not walked.
+    bool AnyWaitingIn(Phase phase) const;
 
     const Clock& clock_;
     std::vector<std::unique_ptr<RoutineState>> states_;
@@ -219,6 +227,9 @@ class Scheduler {
     bool inEndOfFrame_ = false;
     int depth_ = 0;
     bool dirty_ = false;
+    // Routines by what they wait on (finished ones wait on nothing; stopped ones that have
+    // not finished yet still count, which only makes a phase walked that need not be).
+    int waiting_[static_cast<int>(WaitKind::Child) + 1] = {};
 };
 
 }  // namespace engine
