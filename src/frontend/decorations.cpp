@@ -179,8 +179,10 @@ void CameraParallaxing::Start() {
 
 void CameraParallaxing::LateUpdate() {
     const engine::Vec3 cam = transform().position();
-    if (!world().reducedMotion && smoothing > 0) {
-        const float moved = previousCamPos.y - cam.y;
+    const float moved = previousCamPos.y - cam.y;
+    // A camera that did not move leaves the layers where they are (setting a position it
+    // already has would only send it through the parent's frame and back).
+    if (!world().reducedMotion && smoothing > 0 && moved != 0) {
         for (size_t i = 0; i < backgrounds.size() && i < parallaxScales.size(); ++i) {
             if (!backgrounds[i]) continue;
             engine::Transform& layer = backgrounds[i]->transform();
