@@ -299,12 +299,13 @@ bool Component::IsRunning(uint64_t id) const {
 }
 
 void Component::Bind(std::string name_, Operation op) {
+    auto shared = std::make_shared<const Operation>(std::move(op));
     for (auto& [n, o] : operations_)
         if (n == name_) {
-            o = std::move(op);
+            o = std::move(shared);
             return;
         }
-    operations_.emplace_back(std::move(name_), std::move(op));
+    operations_.emplace_back(std::move(name_), std::move(shared));
 }
 
 void Component::Bind(std::string name_, std::function<void()> op) {
@@ -320,8 +321,8 @@ bool Component::HasOperation(std::string_view name_) const {
 bool Component::Invoke(std::string_view name_, const Args& args) {
     for (auto& [n, o] : operations_)
         if (n == name_) {
-            Operation copy = o;  // the operation may rebind itself
-            copy(args);
+            const std::shared_ptr<const Operation> running = o;  // it may rebind itself
+            (*running)(args);
             return true;
         }
     return false;

@@ -314,7 +314,8 @@ class Component : public Object {
     static constexpr uint8_t kOut = 0, kListed = 1, kJoining = 2, kLeftJoining = 3;
     GameObject* owner_ = nullptr;
     const void* typeKey_ = nullptr;  // TypeKey of the class it was made as
-    std::vector<std::pair<std::string, Operation>> operations_;
+    // Shared, so that running one holds it without copying it (it may rebind itself).
+    std::vector<std::pair<std::string, std::shared_ptr<const Operation>>> operations_;
     uint64_t createdFrame_ = 0;
     uint64_t order_ = 0;  // creation order, the order hooks run in
     size_t slots_[kHookLists] = {};
