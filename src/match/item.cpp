@@ -2,6 +2,7 @@
 #include "match/item.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/animation.h"
 #include "level/level_manager.h"
@@ -416,18 +417,12 @@ void PieceBreathing::Remove(Item& piece) {
 }
 
 void PieceBreathing::FixedUpdate() {
-    // A piece that is switched off or parked keeps its pose, as its own step would.
-    for (size_t i = 0; i < pieces_.size();) {
-        Item* p = pieces_[i];
-        if (!p->isActiveAndEnabled()) {
-            ++i;
-        } else if (p->destroying) {
-            p->StopIdle();  // it leaves: its slot is refilled from the back
-            if (i < pieces_.size() && pieces_[i] == p) ++i;
-        } else {
-            p->Breathe();
-            ++i;
-        }
+    // A piece that is switched off or parked keeps its pose, as its own step would. None
+    // here is being destroyed: starting to destroy a piece takes it off the list
+    // (DestroyItem), and one that starts breathing meanwhile leaves at once (IdleStep).
+    for (Item* p : pieces_) {
+        assert(!p->destroying);
+        if (p->isActiveAndEnabled()) p->Breathe();
     }
 }
 
