@@ -185,11 +185,18 @@ void Scheduler::Resume(Phase phase) {
         return;
     }
     inEndOfFrame_ = phase == Phase::EndOfFrame;
+    // The kinds of wait the phase may end; the others are passed over without a closer look.
+    auto bit = [](WaitKind k) { return 1u << static_cast<unsigned>(k); };
+    const unsigned kinds = phase == Phase::FixedStep ? bit(WaitKind::FixedStep)
+                           : phase == Phase::EndOfFrame
+                               ? bit(WaitKind::EndOfFrame)
+                               : bit(WaitKind::Frame) | bit(WaitKind::Seconds) |
+                                     bit(WaitKind::RealSeconds) | bit(WaitKind::Until);
     // Routines started during this pass have already run to their first wait; they are
     // appended and looked at only if their wait allows it (never the same frame).
     for (size_t i = 0; i < states_.size(); ++i) {
         RoutineState& s = *states_[i];
-        if (s.done || s.stopped || s.running) continue;
+        if (!(kinds & bit(s.wait)) || s.done || s.stopped || s.running) continue;
         if (Ready(s, phase)) Run(*states_[i]);
     }
     inEndOfFrame_ = false;
