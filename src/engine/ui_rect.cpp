@@ -1,6 +1,7 @@
 #include "engine/ui_rect.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/camera.h"
@@ -17,10 +18,13 @@ namespace {
 bool OwnFrame(const GameObject& object, UiFrame& f) {
     if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->enabled()) {
         f = UiFrame{};
-        Vec2 size = canvas->size();
-        f.rect = {0, 0, size.x, size.y};
-        f.scaleFactor = canvas->scaleFactor();
-        f.screenHeight = static_cast<float>(object.world().screenHeight());
+        // The canvas's size is the screen over its factor (Canvas::size), asked for once.
+        const float s = canvas->scaleFactor();
+        const World& world = object.world();
+        const float screenHeight = static_cast<float>(world.screenHeight());
+        f.rect = {0, 0, static_cast<float>(world.screenWidth()) / s, screenHeight / s};
+        f.scaleFactor = s;
+        f.screenHeight = screenHeight;
         return true;
     }
     const GameObject* parent = object.parent();
@@ -221,7 +225,32 @@ float CanvasScaler::scaleFactor() const {
     return ScaleFactorFor(world().screenWidth(), world().screenHeight());
 }
 
+CanvasScaler::Inputs CanvasScaler::InputsFor(int screenWidth, int screenHeight) const {
+    Inputs in;
+    in.screenWidth = screenWidth;
+    in.screenHeight = screenHeight;
+    in.mode = uiScaleMode;
+    const float values[6] = {referenceResolution.x,
+                             referenceResolution.y,
+                             matchWidthOrHeight,
+                             constantScaleFactor,
+                             minAspect,
+                             maxAspect};
+    for (int i = 0; i < 6; ++i) in.bits[i] = std::bit_cast<std::uint32_t>(values[i]);
+    return in;
+}
+
 float CanvasScaler::ScaleFactorFor(int screenWidth, int screenHeight) const {
+    const Inputs in = InputsFor(screenWidth, screenHeight);
+    if (!hasLast_ || !(in == lastInputs_)) {
+        lastFactor_ = Compute(screenWidth, screenHeight);
+        lastInputs_ = in;
+        hasLast_ = true;
+    }
+    return lastFactor_;
+}
+
+float CanvasScaler::Compute(int screenWidth, int screenHeight) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize)
         return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
     // A zero-sized window or reference would give a zero or infinite scale.

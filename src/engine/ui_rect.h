@@ -10,6 +10,7 @@
 // `localScale` (x, y) scales it about its pivot, children included, so tweens and animation
 // curves that move or scale objects work on UI too.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/math.h"
@@ -95,6 +96,21 @@ class CanvasScaler final : public Component {
     float scaleFactor() const;
     /// The factor for a given screen (used by scaleFactor with the world's screen size).
     float ScaleFactorFor(int screenWidth, int screenHeight) const;
+
+  private:
+    // Every UI frame asks for the factor, which rarely changes: the last answer is kept with
+    // what it was worked out from (floats by their bits) and reused while that is the same.
+    struct Inputs {
+        int screenWidth = 0, screenHeight = 0;
+        ScaleMode mode = ScaleMode::ConstantPixelSize;
+        std::uint32_t bits[6] = {};
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs InputsFor(int screenWidth, int screenHeight) const;
+    float Compute(int screenWidth, int screenHeight) const;
+    mutable Inputs lastInputs_;
+    mutable float lastFactor_ = 0;
+    mutable bool hasLast_ = false;
 };
 
 /// Lets its canvas take pointer hits while enabled. A canvas without one takes none.

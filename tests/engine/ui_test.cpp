@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/engine.h"
@@ -79,6 +80,47 @@ TEST(CanvasScaler, BeyondTheBoundingShapesTheCanvasKeepsItsHeightOrWidth) {
             EXPECT_NEAR(c.h / f, c.canvasHeight, 0.5f) << c.w << "x" << c.h;
         }
     }
+}
+
+// The factor is kept between calls: every input that changes afterwards must still be seen,
+// giving exactly what a scaler asked for the first time gives.
+TEST(CanvasScaler, AChangedInputIsNeverAnsweredFromTheLastFactor) {
+    World world;
+    auto& kept = world.CreateObject("Kept").AddComponent<CanvasScaler>();
+    kept.matchWidthOrHeight = 0.6f;
+    kept.minAspect = 4.0f / 3;
+    const std::function<void(CanvasScaler&)> changes[] = {
+        [](CanvasScaler& s) { s.referenceResolution.x = 720; },
+        [](CanvasScaler& s) { s.referenceResolution.y = 1280; },
+        [](CanvasScaler& s) { s.matchWidthOrHeight = 0.2f; },
+        [](CanvasScaler& s) { s.minAspect = 1.9f; },
+        [](CanvasScaler& s) { s.maxAspect = 1.5f; },
+        [](CanvasScaler& s) { s.uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize; },
+        [](CanvasScaler& s) { s.constantScaleFactor = 2.5f; },
+        [](CanvasScaler& s) { s.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize; },
+    };
+    (void)kept.ScaleFactorFor(1080, 1920);
+    int step = 0;
+    for (const auto& change : changes) {
+        change(kept);
+        for (auto [w, h] : {std::pair{1080, 1920}, std::pair{1280, 720}, std::pair{1280, 720},
+                            std::pair{900, 2100}}) {
+            auto& fresh = world.CreateObject("Fresh").AddComponent<CanvasScaler>();
+            fresh.uiScaleMode = kept.uiScaleMode;
+            fresh.referenceResolution = kept.referenceResolution;
+            fresh.matchWidthOrHeight = kept.matchWidthOrHeight;
+            fresh.constantScaleFactor = kept.constantScaleFactor;
+            fresh.minAspect = kept.minAspect;
+            fresh.maxAspect = kept.maxAspect;
+            EXPECT_EQ(kept.ScaleFactorFor(w, h), fresh.ScaleFactorFor(w, h))
+                << "after change " << step << " at " << w << "x" << h;
+        }
+        ++step;
+    }
+    world.SetScreenSize(1080, 1920);
+    const float before = kept.scaleFactor();
+    world.SetScreenSize(540, 960);
+    EXPECT_FLOAT_EQ(kept.scaleFactor(), before * 0.5f);
 }
 
 class Handler : public Component {};
