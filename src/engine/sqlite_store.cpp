@@ -268,6 +268,7 @@ void SqliteStore::Start() {
     }
     CloseDb();
     values_.clear();
+    Changed();
     switch (result) {
         case OpenResult::Damaged:
             StartAfterDamage(reason);
@@ -283,6 +284,7 @@ void SqliteStore::Start() {
                 return;
             }
             values_.clear();
+            Changed();
             RunInMemory(false, kNoticeNotRead, reason);
             return;
         }
@@ -301,6 +303,7 @@ void SqliteStore::StartFresh() {
     }
     CloseDb();
     values_.clear();
+    Changed();
     RunInMemory(false, kNoticeNotCreated, reason);
 }
 
@@ -329,6 +332,7 @@ void SqliteStore::StartAfterDamage(const std::string& reason) {
     }
     CloseDb();
     values_.clear();
+    Changed();
     opening_.notice = kNoticeKeptAsideNotSaved;
     log_ << "Profile store \"" << path_ << "\" is damaged (" << reason << "); moved it to \""
          << aside << "\", but a fresh file cannot be created (" << freshReason
@@ -482,6 +486,7 @@ SqliteStore::OpenResult SqliteStore::ReadProfile(bool& needsSchema, std::string&
     }
     if (q.rc != SQLITE_DONE) return fail(q.rc);
     values_.swap(loaded);
+    Changed();
     if (skipped > 0) {
         log_ << "Profile store \"" << path_ << "\": skipped " << skipped << " unreadable entr"
              << (skipped == 1 ? "y" : "ies") << "; the rest is kept." << std::endl;

@@ -34,11 +34,16 @@ class Store {
     virtual void Flush() = 0;
     /// Every key with its value, ordered by key.
     virtual std::vector<StoreEntry> All() const = 0;
+    /// Changes on every write and delete (of any store: no two stores, and no two states of
+    /// one store, share a generation), so a reader that saw this generation before can keep
+    /// what it read then.
+    virtual std::uint64_t generation() const = 0;
 };
 
 /// A store in memory: the base of the SQLite store and what tests use directly.
 class MemoryStore : public Store {
   public:
+    MemoryStore();
     int GetInt(const std::string& key, int def = 0) const override;
     float GetFloat(const std::string& key, float def = 0) const override;
     std::string GetString(const std::string& key, const std::string& def = {}) const override;
@@ -50,10 +55,17 @@ class MemoryStore : public Store {
     void DeleteAll() override;
     void Flush() override {}
     std::vector<StoreEntry> All() const override;
+    std::uint64_t generation() const override { return generation_; }
 
   protected:
+    /// To be called after every change to values_.
+    void Changed();
+
     // Hashed: a screen reads its counts from here every frame; All() sorts.
     std::unordered_map<std::string, StoreValue> values_;
+
+  private:
+    std::uint64_t generation_;
 };
 
 }  // namespace engine

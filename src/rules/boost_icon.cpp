@@ -71,7 +71,14 @@ void BoostIcon::OnDestroy() {
 }
 
 void BoostIcon::Update() {
-    const int stock = StoredStock();
+    // The store says when anything in it changed: the stock is looked up only then.
+    const std::uint64_t generation = world().store().generation();
+    if (generation != readAt_ || type != readFor_) {
+        readStock_ = StoredStock();
+        readFor_ = type;
+        readAt_ = generation;
+    }
+    const int stock = readStock_;
     if (engine::Text* label = boostCount.get()) {
         // Spelled out only when the stock changed (or something else wrote the label).
         if (label != shownLabel_ || stock != shownStock_ || label->text != shownText_) {

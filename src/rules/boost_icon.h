@@ -4,6 +4,7 @@
 // the stock is empty and a lock until the boost unlocks on the map; a click chooses, arms,
 // disarms or opens the boost shop.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ class BoostIcon : public engine::Component {
     const engine::Text* shownLabel_ = nullptr;
     int shownStock_ = 0;
     std::string shownText_;
+    // The stock last read, for which kind and store generation: read again only after a write.
+    int readStock_ = 0;
+    BoostType readFor_ = BoostType::None;
+    std::uint64_t readAt_ = 0;      // no store has generation 0
     mutable std::string stockKey_;  // the store's key of the stock, for stockKeyFor_
     mutable BoostType stockKeyFor_ = BoostType::None;
 };

@@ -60,6 +60,7 @@ class StoreView : public engine::Store {
     void DeleteAll() override { s_.DeleteAll(); }
     void Flush() override { s_.Flush(); }
     std::vector<engine::StoreEntry> All() const override { return s_.All(); }
+    std::uint64_t generation() const override { return s_.generation(); }
 
   private:
     engine::Store& s_;

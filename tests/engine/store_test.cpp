@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -115,6 +116,40 @@ TEST_F(SqliteStoreTest, TypedValuesSurviveReopening) {
     EXPECT_TRUE(std::isnan(store->GetFloat("NaN")));
     EXPECT_EQ(store->All().size(), entries.size() + 1);
     EXPECT_EQ(Log(), "") << "a healthy profile opens silently";
+}
+
+// Readers keep what they read while the generation stays: every write and delete moves it
+// (the same value written again too), reads and flushes do not, and no two stores share one.
+TEST_F(SqliteStoreTest, EveryWriteAndDeleteMovesTheGenerationOfThatStoreOnly) {
+    auto disk = Open();
+    ASSERT_TRUE(disk->IsPersistent());
+    engine::MemoryStore memory;
+    for (engine::Store* store :
+         {static_cast<engine::Store*>(disk.get()), static_cast<engine::Store*>(&memory)}) {
+        engine::Store& other = store == &memory ? static_cast<engine::Store&>(*disk) : memory;
+        const std::function<void(engine::Store&)> writes[] = {
+            [](engine::Store& s) { s.SetInt("Bomb", 3); },
+            [](engine::Store& s) { s.SetInt("Bomb", 3); },
+            [](engine::Store& s) { s.SetFloat("Volume", 0.5f); },
+            [](engine::Store& s) { s.SetString("Name", "Ann"); },
+            [](engine::Store& s) { s.DeleteKey("Bomb"); },
+            [](engine::Store& s) { s.DeleteAll(); },
+        };
+        std::set<std::uint64_t> seen{store->generation(), other.generation()};
+        EXPECT_NE(store->generation(), other.generation());
+        for (const auto& write : writes) {
+            const std::uint64_t otherBefore = other.generation();
+            write(*store);
+            EXPECT_TRUE(seen.insert(store->generation()).second);
+            EXPECT_EQ(other.generation(), otherBefore);
+            const std::uint64_t after = store->generation();
+            (void)store->GetInt("Bomb");
+            (void)store->HasKey("Name");
+            (void)store->All();
+            store->Flush();
+            EXPECT_EQ(store->generation(), after);
+        }
+    }
 }
 
 TEST_F(SqliteStoreTest, OverwriteWithAnotherTypeAndWrongTypeReadsGiveTheDefault) {
