@@ -227,7 +227,8 @@ void Animator::OnEnable() {
 }
 
 void Animator::Update() {
-    ConsumeParameters();
+    // Most frames set no parameter: the look at the pending ones stays out of the call.
+    if (!triggers_.empty() || !changedBools_.empty() || !changedInts_.empty()) ConsumeParameters();
     float dt = unscaledTime ? world().clock().unscaledDeltaTime : world().clock().deltaTime;
     Advance(dt * std::max(speed, 0.0f));
     // Nothing playing and nothing pending: sleep until Play or a parameter wakes us.
