@@ -258,6 +258,8 @@ class Component : public Object {
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+    /// OnEnable has been delivered and OnDisable not since.
+    bool enableDelivered() const { return enabledCalled_; }
     bool destroyPending() const { return destroyPending_ || owner_->destroyPending(); }
 
     template <class T>

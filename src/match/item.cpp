@@ -341,8 +341,20 @@ void Item::StartIdleAnim() {
         PieceBreathing* b = host.GetComponent<PieceBreathing>();
         breathing_ = b ? b : &host.AddComponent<PieceBreathing>();
     }
-    breathing_->Add(*this);
+    // A piece switched off joins when it is switched on again (OnEnable).
+    if (enableDelivered()) breathing_->Add(*this);
     IdleStep();
+}
+
+// Only pieces that are switched on are on the breathing list: one switched off keeps its
+// pose, and goes on from it once it is back.
+void Item::OnEnable() {
+    if (!idle_.on || destroying) return;
+    if (PieceBreathing* b = breathing_.get()) b->Add(*this);
+}
+
+void Item::OnDisable() {
+    if (PieceBreathing* b = breathing_.get()) b->Remove(*this);
 }
 
 void Item::StopIdle() {
@@ -402,14 +414,15 @@ void PieceBreathing::Awake() {
 }
 
 void PieceBreathing::Add(Item& piece) {
+    if (Has(piece)) return;
     piece.idle_.slot = pieces_.size();
     pieces_.push_back(&piece);
     SetHookActive(Hook::FixedUpdate, true);
 }
 
 void PieceBreathing::Remove(Item& piece) {
+    if (!Has(piece)) return;
     const size_t slot = piece.idle_.slot;
-    if (slot >= pieces_.size() || pieces_[slot] != &piece) return;
     pieces_[slot] = pieces_.back();
     pieces_[slot]->idle_.slot = slot;
     pieces_.pop_back();
@@ -417,12 +430,12 @@ void PieceBreathing::Remove(Item& piece) {
 }
 
 void PieceBreathing::FixedUpdate() {
-    // A piece that is switched off or parked keeps its pose, as its own step would. None
-    // here is being destroyed: starting to destroy a piece takes it off the list
-    // (DestroyItem), and one that starts breathing meanwhile leaves at once (IdleStep).
+    // Every piece here is switched on (switching one off takes it off the list) and none
+    // is being destroyed: starting to destroy a piece takes it off (DestroyItem), and one
+    // that starts breathing meanwhile leaves at once (IdleStep).
     for (Item* p : pieces_) {
-        assert(!p->destroying);
-        if (p->isActiveAndEnabled()) p->Breathe();
+        assert(!p->destroying && p->enableDelivered());
+        p->Breathe();
     }
 }
 

@@ -188,6 +188,8 @@ class Item final : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
   private:
@@ -216,8 +218,12 @@ class Item final : public engine::Component {
 /// rest are on no per-frame list of their own. Lives next to the level controller.
 class PieceBreathing final : public engine::Component {
   public:
+    /// Breathes the piece from the next fixed step on, while it is switched on.
     void Add(Item& piece);
     void Remove(Item& piece);
+    bool Has(const Item& piece) const {
+        return piece.idle_.slot < pieces_.size() && pieces_[piece.idle_.slot] == &piece;
+    }
     size_t breathing() const { return pieces_.size(); }
 
   protected:

@@ -207,6 +207,37 @@ TEST_F(Pieces, PiecesAtRestBreatheWithoutAFrameCallOfTheirOwn) {
     gone->DestroyItem();
     game.world.StepFrames(3);
     EXPECT_EQ(gone->transform().localScale, at);
+
+    // A piece switched off, by its object or by itself, keeps its pose and breathes on from
+    // it once it is back.
+    const PieceBreathing* breathing = level().GetComponent<PieceBreathing>();
+    ASSERT_NE(breathing, nullptr);
+    const size_t all = breathing->breathing();
+    Item* parked = pieces[1];
+    for (bool byObject : {true, false}) {
+        SCOPED_TRACE(byObject ? "object switched off" : "piece switched off");
+        auto turn = [&](bool on) {
+            if (byObject)
+                parked->gameObject().SetActive(on);
+            else
+                parked->SetEnabled(on);
+        };
+        turn(false);
+        EXPECT_EQ(breathing->breathing(), all - 1);
+        const engine::Vec3 kept = parked->transform().localScale;
+        game.world.StepFrames(10);
+        EXPECT_EQ(parked->transform().localScale, kept);
+        turn(true);
+        EXPECT_EQ(breathing->breathing(), all);
+        bool moved = false;
+        for (int frame = 0; frame < 10; ++frame) {
+            game.world.Step();
+            const engine::Vec3 s = parked->transform().localScale;
+            moved = moved || s.x != kept.x;
+            EXPECT_NEAR(s.x + s.y, kept.x + kept.y, 1e-4f);
+        }
+        EXPECT_TRUE(moved);
+    }
 }
 
 TEST_F(Pieces, AKindSetByHandWakesThePieceAndTurnsIt) {
