@@ -299,17 +299,22 @@ bool Component::IsRunning(uint64_t id) const {
 }
 
 void Component::Bind(std::string name_, Operation op) {
-    auto shared = std::make_shared<const Operation>(std::move(op));
-    for (auto& [n, o] : operations_)
-        if (n == name_) {
-            o = std::move(shared);
-            return;
-        }
-    operations_.emplace_back(std::move(name_), std::move(shared));
+    Rebind(std::move(name_),
+           std::make_shared<const BoundOperation>(BoundOperation{std::move(op), {}}));
 }
 
 void Component::Bind(std::string name_, std::function<void()> op) {
-    Bind(std::move(name_), Operation([op = std::move(op)](const Args&) { op(); }));
+    Rebind(std::move(name_),
+           std::make_shared<const BoundOperation>(BoundOperation{{}, std::move(op)}));
+}
+
+void Component::Rebind(std::string name_, std::shared_ptr<const BoundOperation> op) {
+    for (auto& [n, o] : operations_)
+        if (n == name_) {
+            o = std::move(op);
+            return;
+        }
+    operations_.emplace_back(std::move(name_), std::move(op));
 }
 
 bool Component::HasOperation(std::string_view name_) const {
@@ -321,8 +326,11 @@ bool Component::HasOperation(std::string_view name_) const {
 bool Component::Invoke(std::string_view name_, const Args& args) {
     for (auto& [n, o] : operations_)
         if (n == name_) {
-            const std::shared_ptr<const Operation> running = o;  // it may rebind itself
-            (*running)(args);
+            const std::shared_ptr<const BoundOperation> running = o;  // it may rebind itself
+            if (running->plain)
+                running->plain();
+            else
+                running->withArgs(args);
             return true;
         }
     return false;

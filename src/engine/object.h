@@ -316,8 +316,15 @@ class Component : public Object {
     static constexpr uint8_t kOut = 0, kListed = 1, kJoining = 2, kLeftJoining = 3;
     GameObject* owner_ = nullptr;
     const void* typeKey_ = nullptr;  // TypeKey of the class it was made as
+    // One of the two kinds: an operation without arguments is kept as it was given, not
+    // wrapped in one that takes them (a wrapper would not fit in place and cost a block).
+    struct BoundOperation {
+        Operation withArgs;
+        std::function<void()> plain;
+    };
+    void Rebind(std::string name, std::shared_ptr<const BoundOperation> op);
     // Shared, so that running one holds it without copying it (it may rebind itself).
-    std::vector<std::pair<std::string, std::shared_ptr<const Operation>>> operations_;
+    std::vector<std::pair<std::string, std::shared_ptr<const BoundOperation>>> operations_;
     uint64_t createdFrame_ = 0;
     uint64_t order_ = 0;  // creation order, the order hooks run in
     size_t slots_[kHookLists] = {};

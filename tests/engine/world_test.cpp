@@ -373,6 +373,23 @@ TEST(World, NamedOperationsAndMessages) {
     EXPECT_TRUE(obj.SendMessage("Buy", {"Bomb"}));
     EXPECT_EQ(got, "Bomb");
     EXPECT_FALSE(obj.SendMessage("Sell"));
+    // An operation may bind its own name again while it runs, to either kind: the running
+    // one finishes, the next call runs the new one, arguments reaching only the kind that
+    // takes them.
+    std::vector<std::string> calls;
+    host.Bind("Buy", [&] {
+        calls.push_back("plain");
+        host.Bind("Buy", [&](const Component::Args& a) {
+            calls.push_back("args " + a.at(0));
+            host.Bind("Buy", [&] { calls.push_back("plain again"); });
+            calls.push_back("still running");
+        });
+        calls.push_back("still running");
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(host.Invoke("Buy", {"Gems"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"plain", "still running", "args Gems",
+                                               "still running", "plain again"}));
+    EXPECT_TRUE(host.HasOperation("Buy"));
 }
 
 TEST(Random, SameSeedSameSequence) {
