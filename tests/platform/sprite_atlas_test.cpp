@@ -22,6 +22,16 @@ using bloom::testing_support::Numbered;
 
 namespace fs = std::filesystem;
 
+// A software renderer drawing into a small picture of its own, for uploads.
+struct SoftwareTarget {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_BGRA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    ~SoftwareTarget() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
 class AtlasSheetsTest : public ::testing::Test {
   protected:
     // A w x h picture of one colour with a clear one-pixel border.
@@ -125,10 +135,9 @@ TEST_F(AtlasSheetsTest, APictureThatCannotBeReadIsShownAsThePlaceholderAndNamed)
     EXPECT_EQ(Pixel(a, a.placeholder, 0, 0)[kGreen], 0) << "its magenta frame";
     EXPECT_EQ(Pixel(a, a.placeholder, 8, 3)[kGreen], 205) << "its grey inside";
 
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SoftwareTarget target;
+    ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = target.renderer;
     {
         TextureTable textures;
         SpriteAtlas atlas;
@@ -147,8 +156,6 @@ TEST_F(AtlasSheetsTest, APictureThatCannotBeReadIsShownAsThePlaceholderAndNamed)
         EXPECT_EQ(damaged->uv.u0, gone->uv.u0);
         EXPECT_NE(good->uv.u0, damaged->uv.u0);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 TEST_F(AtlasSheetsTest, ALargePictureHasAPageOfItsOwnUploadedWhenFirstDrawn) {
@@ -164,10 +171,9 @@ TEST_F(AtlasSheetsTest, ALargePictureHasAPageOfItsOwnUploadedWhenFirstDrawn) {
     EXPECT_EQ(a.pages[large.page].height, 20);
     EXPECT_EQ(Pixel(a, large, 15, 10)[kBlue], 255);
 
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_BGRA32);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SoftwareTarget target;
+    ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = target.renderer;
     {
         TextureTable textures;
         SpriteAtlas atlas;
@@ -191,15 +197,12 @@ TEST_F(AtlasSheetsTest, ALargePictureHasAPageOfItsOwnUploadedWhenFirstDrawn) {
         atlas.UploadIfPending(renderer, textures, big->texture);  // once only
         EXPECT_EQ(textures.Get(big->texture), tex);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 TEST(TextureTable, AnIdIsNeverGivenTwiceSoKeptDrawListsStayValid) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_BGRA32);
-    ASSERT_NE(target, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SoftwareTarget target;
+    ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = target.renderer;
     auto make = [&] {
         return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, 2, 2);
     };
@@ -224,8 +227,6 @@ TEST(TextureTable, AnIdIsNeverGivenTwiceSoKeptDrawListsStayValid) {
         t.Remove(b);  // twice: nothing more happens
         EXPECT_EQ(t.liveCount(), 2);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 TEST(PngSize, ReadsTheHeaderOnly) {
