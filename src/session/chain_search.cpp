@@ -165,16 +165,18 @@ class ChainPricer {
             v += w_.obstacle;
             if (board_.target == Target::CAGES) v += w_.goal;
         }
-        if (!path_.empty()) {
-            const Cell last = path_.back();
-            const int rowCells = rowPieces_[static_cast<size_t>(last.row)];
-            const int colCells = colPieces_[static_cast<size_t>(last.col)];
-            int swept = horizontal_ * rowCells + vertical_ * colCells;
-            if (horizontal_ + vertical_ >= 2) swept += rowCells + colCells;
-            v += w_.piece * swept;
-        }
+        if (!path_.empty()) v += SweptValue(path_.back(), horizontal_, vertical_);
         v += w_.bonus * (n / 6);
         return v;
+    }
+
+    // The pieces the chain's striped pieces sweep from where it ends.
+    int SweptValue(Cell last, int horizontal, int vertical) const {
+        const int rowCells = rowPieces_[static_cast<size_t>(last.row)];
+        const int colCells = colPieces_[static_cast<size_t>(last.col)];
+        int swept = horizontal * rowCells + vertical * colCells;
+        if (horizontal + vertical >= 2) swept += rowCells + colCells;
+        return w_.piece * swept;
     }
 
     // What the search of every chain from one start reads of the pricer (BestPerStart):
@@ -189,11 +191,7 @@ class ChainPricer {
             v += w_.obstacle;
             if (board_.target == Target::CAGES) v += w_.goal;
         }
-        const int rowCells = rowPieces_[static_cast<size_t>(last.row)];
-        const int colCells = colPieces_[static_cast<size_t>(last.col)];
-        int swept = horizontal * rowCells + vertical * colCells;
-        if (horizontal + vertical >= 2) swept += rowCells + colCells;
-        v += w_.piece * swept;
+        v += SweptValue(last, horizontal, vertical);
         v += w_.bonus * (length / 6);
         return v;
     }
