@@ -92,25 +92,20 @@ void BoostIcon::Update() {
     if (!check) ShowPlus(stock < 1);
 }
 
+engine::GameObject* BoostIcon::Kept(KeptChild& kept, const char* path) const {
+    engine::GameObject* child = kept.object.get();
+    if (!child && (!kept.looked || kept.found)) {
+        child = Child(path);
+        kept.object = child;
+        kept.looked = true;
+        kept.found = child != nullptr;
+    }
+    return child;
+}
+
 void BoostIcon::ShowPlus(bool show) {
-    // Shown every frame: the two children are looked up once, and again only if one that
-    // was found is gone (a button without them is not searched every frame).
-    engine::GameObject* plus = plus_.get();
-    if (!plus && (!plusLooked_ || plusFound_)) {
-        plus = Child("Indicator/Plus");
-        plus_ = plus;
-        plusLooked_ = true;
-        plusFound_ = plus != nullptr;
-    }
-    engine::GameObject* count = count_.get();
-    if (!count && (!countLooked_ || countFound_)) {
-        count = Child("Indicator/Count");
-        count_ = count;
-        countLooked_ = true;
-        countFound_ = count != nullptr;
-    }
-    if (plus) plus->SetActive(show);
-    if (count) count->SetActive(!show);
+    if (engine::GameObject* plus = Kept(plus_, "Indicator/Plus")) plus->SetActive(show);
+    if (engine::GameObject* count = Kept(count_, "Indicator/Count")) count->SetActive(!show);
 }
 
 void BoostIcon::Check() {

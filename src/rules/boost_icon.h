@@ -76,8 +76,15 @@ class BoostIcon : public engine::Component {
     void ShowChild(const char* path, bool show) const;
     int StoredStock() const;
 
-    engine::Ref<engine::GameObject> plus_, count_;  // "Indicator/Plus", "Indicator/Count"
-    bool plusLooked_ = false, plusFound_ = false, countLooked_ = false, countFound_ = false;
+    // A child shown every frame, looked up once, and again only if the one found is gone (a
+    // button without it is not searched every frame).
+    struct KeptChild {
+        engine::Ref<engine::GameObject> object;
+        bool looked = false, found = false;
+    };
+    engine::GameObject* Kept(KeptChild& kept, const char* path) const;
+
+    KeptChild plus_, count_;  // "Indicator/Plus", "Indicator/Count"
     // What the stock label was last given, and for which stock.
     const engine::Text* shownLabel_ = nullptr;
     int shownStock_ = 0;
