@@ -75,8 +75,8 @@ TEST(SkylinePacker, RefusesPicturesLargerThanAPageOrEmpty) {
     EXPECT_FALSE(placed[2]);
 }
 
-RgbaImage Filled(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    RgbaImage img(w, h);
+PixelImage Filled(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    PixelImage img(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t* p = img.At(x, y);
@@ -87,20 +87,20 @@ RgbaImage Filled(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 TEST(AtlasImage, BleedGivesClearPixelsTheirNeighboursColourAndKeepsThemClear) {
     auto make = [] {
-        RgbaImage img(5, 1);  // red | clear | clear | clear | half-visible blue
+        PixelImage img(5, 1);  // red | clear | clear | clear | half-visible blue
         uint8_t* left = img.At(0, 0);
         left[0] = 200, left[3] = 255;
         uint8_t* right = img.At(4, 0);
         right[2] = 100, right[3] = 128;
         return img;
     };
-    RgbaImage one = make();
+    PixelImage one = make();
     BleedColour(one, 1);
     EXPECT_EQ(one.At(1, 0)[0], 200);
     EXPECT_EQ(one.At(3, 0)[2], 100);
     EXPECT_EQ(one.At(2, 0)[0], 0);  // two pixels away: not reached in one pass
     for (int x = 1; x <= 3; ++x) EXPECT_EQ(one.At(x, 0)[3], 0);
-    RgbaImage two = make();
+    PixelImage two = make();
     BleedColour(two, 2);
     EXPECT_EQ(two.At(2, 0)[0], 100);  // the average of its two coloured neighbours
     EXPECT_EQ(two.At(2, 0)[2], 50);
@@ -109,15 +109,15 @@ TEST(AtlasImage, BleedGivesClearPixelsTheirNeighboursColourAndKeepsThemClear) {
 }
 
 TEST(AtlasImage, BlitRepeatsTheEdgesIntoThePaddingAndClipsAtTheSheet) {
-    RgbaImage src = Filled(2, 2, 10, 20, 30, 255);
+    PixelImage src = Filled(2, 2, 10, 20, 30, 255);
     src.At(1, 1)[0] = 99;
-    RgbaImage sheet(5, 4);
+    PixelImage sheet(5, 4);
     Blit(sheet, src, 1, 1, 1);
     EXPECT_EQ(sheet.At(1, 1)[1], 20);
     EXPECT_EQ(sheet.At(0, 0)[3], 255);  // corner padding takes the corner pixel
     EXPECT_EQ(sheet.At(3, 3)[0], 99);   // extruded from the bottom-right pixel
     EXPECT_EQ(sheet.At(4, 0)[3], 0);    // beyond the padding nothing is written
-    RgbaImage small(2, 2);
+    PixelImage small(2, 2);
     Blit(small, src, 1, 1, 1);  // partly outside: no write out of bounds
     EXPECT_EQ(small.At(1, 1)[1], 20);
 }
@@ -136,7 +136,7 @@ TEST(AtlasImage, TheVisibleBoxHoldsEveryPixelWithAlphaAndOneMore) {
         {"nothing visible: the whole picture", {}, {0, 0, 10, 8}},
     };
     for (const Case& c : cases) {
-        RgbaImage sheet = Filled(14, 10, 50, 50, 50, 255);  // the neighbours are opaque
+        PixelImage sheet = Filled(14, 10, 50, 50, 50, 255);  // the neighbours are opaque
         for (int y = 1; y < 9; ++y)
             for (int x = 2; x < 12; ++x) sheet.At(x, y)[kAlpha] = 0;
         for (auto [x, y] : c.dots) sheet.At(2 + x, 1 + y)[kAlpha] = 1;

@@ -6,11 +6,11 @@
 
 namespace bloom::sdl {
 
-void BleedColour(RgbaImage& image, int passes) {
+void BleedColour(PixelImage& image, int passes) {
     BleedColour(image, 0, 0, image.width, image.height, passes);
 }
 
-void BleedColour(RgbaImage& sheet, int left, int top, int w, int h, int passes) {
+void BleedColour(PixelImage& sheet, int left, int top, int w, int h, int passes) {
     if (w <= 0 || h <= 0 || left < 0 || top < 0 || left + w > sheet.width || top + h > sheet.height)
         return;
     auto pixel = [&](int x, int y) { return sheet.At(left + x, top + y); };
@@ -91,7 +91,7 @@ void BleedColour(RgbaImage& sheet, int left, int top, int w, int h, int passes) 
     }
 }
 
-PixelBox VisibleBox(const RgbaImage& sheet, int x, int y, int width, int height, int margin) {
+PixelBox VisibleBox(const PixelImage& sheet, int x, int y, int width, int height, int margin) {
     const PixelBox whole{0, 0, width, height};
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > sheet.width ||
         y + height > sheet.height)
@@ -122,7 +122,7 @@ PixelBox VisibleBox(const RgbaImage& sheet, int x, int y, int width, int height,
                     std::min(width, right + margin), std::min(height, bottom + margin)};
 }
 
-void SwapRedAndBlue(RgbaImage& sheet, int x, int y, int width, int height) {
+void SwapRedAndBlue(PixelImage& sheet, int x, int y, int width, int height) {
     const int x0 = std::max(0, x), x1 = std::min(sheet.width, x + width);
     const int y0 = std::max(0, y), y1 = std::min(sheet.height, y + height);
     for (int row = y0; row < y1; ++row) {
@@ -131,7 +131,7 @@ void SwapRedAndBlue(RgbaImage& sheet, int x, int y, int width, int height) {
     }
 }
 
-void CopyRows(RgbaImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height) {
+void CopyRows(PixelImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height) {
     const int x0 = std::max(0, x), x1 = std::min(dst.width, x + width);
     if (x1 <= x0) return;
     for (int row = 0; row < height; ++row) {
@@ -142,7 +142,7 @@ void CopyRows(RgbaImage& dst, const uint8_t* src, int pitch, int x, int y, int w
     }
 }
 
-void ExtrudeEdges(RgbaImage& dst, int x, int y, int width, int height, int extrude) {
+void ExtrudeEdges(PixelImage& dst, int x, int y, int width, int height, int extrude) {
     if (width <= 0 || height <= 0 || extrude <= 0) return;
     // Sideways first on the picture's own rows, then whole widened rows up and down, so
     // the corners take the corner pixels.
@@ -166,7 +166,7 @@ void ExtrudeEdges(RgbaImage& dst, int x, int y, int width, int height, int extru
             std::memcpy(dst.At(left, ty), dst.At(left, last), bytes);
 }
 
-void Blit(RgbaImage& dst, const RgbaImage& src, int x, int y, int extrude) {
+void Blit(PixelImage& dst, const PixelImage& src, int x, int y, int extrude) {
     if (src.width <= 0 || src.height <= 0) return;
     CopyRows(dst, src.pixels.data(), src.width * 4, x, y, src.width, src.height);
     ExtrudeEdges(dst, x, y, src.width, src.height, extrude);

@@ -12,12 +12,12 @@ namespace bloom::sdl {
 /// Where each channel sits in an atlas pixel.
 enum Channel : int { kBlue = 0, kGreen = 1, kRed = 2, kAlpha = 3 };
 
-struct RgbaImage {
+struct PixelImage {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // width * height * 4
 
-    RgbaImage() = default;
-    RgbaImage(int w, int h) : width(w), height(h), pixels(size_t(w) * h * 4, 0) {}
+    PixelImage() = default;
+    PixelImage(int w, int h) : width(w), height(h), pixels(size_t(w) * h * 4, 0) {}
     uint8_t* At(int x, int y) { return &pixels[(size_t(y) * width + x) * 4]; }
     const uint8_t* At(int x, int y) const { return &pixels[(size_t(y) * width + x) * 4]; }
 };
@@ -25,10 +25,10 @@ struct RgbaImage {
 /// Gives fully transparent pixels the colour of their visible neighbours, `passes` pixels
 /// deep. Filtering blends a transparent pixel's colour into the edge; without this the
 /// edges of every picture get a dark fringe when drawn smaller or larger.
-void BleedColour(RgbaImage& image, int passes = 2);
+void BleedColour(PixelImage& image, int passes = 2);
 /// The same on the `width` x `height` picture at (x, y) of a larger sheet: only its own
 /// pixels are read and written.
-void BleedColour(RgbaImage& sheet, int x, int y, int width, int height, int passes = 2);
+void BleedColour(PixelImage& sheet, int x, int y, int width, int height, int passes = 2);
 
 /// The part of a picture that shows: pixels in picture coordinates, right and bottom
 /// exclusive.
@@ -40,20 +40,20 @@ struct PixelBox {
 /// at (x, y) of `sheet`, widened by `margin` pixels (filtering reaches that far past the
 /// last visible pixel) and kept inside the picture. A picture with no visible pixel
 /// gives the whole picture.
-PixelBox VisibleBox(const RgbaImage& sheet, int x, int y, int width, int height, int margin = 1);
+PixelBox VisibleBox(const PixelImage& sheet, int x, int y, int width, int height, int margin = 1);
 
 /// Copies `src` into `dst` at (x, y), and repeats its outermost rows and columns
 /// `extrude` pixels outwards so filtering at the edge never reads a neighbour's pixels.
 /// Parts that fall outside `dst` are dropped.
-void Blit(RgbaImage& dst, const RgbaImage& src, int x, int y, int extrude);
+void Blit(PixelImage& dst, const PixelImage& src, int x, int y, int extrude);
 /// Trades the first and third byte of each pixel of the `width` x `height` picture at
 /// (x, y): R, G, B, A becomes B, G, R, A.
-void SwapRedAndBlue(RgbaImage& sheet, int x, int y, int width, int height);
+void SwapRedAndBlue(PixelImage& sheet, int x, int y, int width, int height);
 /// Copies `height` rows of `width` pixels, `pitch` bytes apart, into `dst` at (x, y);
 /// parts outside `dst` are dropped.
-void CopyRows(RgbaImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height);
+void CopyRows(PixelImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height);
 /// Repeats the outermost rows and columns of the `width` x `height` picture at (x, y) of
 /// `dst` `extrude` pixels outwards, inside `dst`.
-void ExtrudeEdges(RgbaImage& dst, int x, int y, int width, int height, int extrude);
+void ExtrudeEdges(PixelImage& dst, int x, int y, int width, int height, int extrude);
 
 }  // namespace bloom::sdl

@@ -50,7 +50,7 @@ AtlasFigures SdlRenderer::LoadSprites(std::future<AtlasSheets> decoding,
     // A renderer that takes only smaller textures gets smaller pages.
     const int maxPage = SpriteAtlas::MaxPage(renderer_, kLargestPage);
     bool fits = decoding.valid() || !sheets.pages.empty();
-    for (const RgbaImage& page : sheets.pages)
+    for (const PixelImage& page : sheets.pages)
         fits = fits && page.width <= maxPage && page.height <= maxPage;
     if (!fits) sheets = AtlasSheets::Prepare(assetsDir_ + "/sprites", maxPage, DecodeThreads());
     return atlas_.Upload(renderer_, textures_, std::move(sheets), resources.sprites());

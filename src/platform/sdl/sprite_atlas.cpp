@@ -18,7 +18,7 @@ namespace bloom::sdl {
 
 namespace fs = std::filesystem;
 
-bool DecodeInto(const std::string& path, RgbaImage& sheet, int x, int y, int width, int height) {
+bool DecodeInto(const std::string& path, PixelImage& sheet, int x, int y, int width, int height) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return false;
     SDL_Surface* pixels = loaded;
@@ -70,8 +70,8 @@ constexpr const char* kPlaceholderSlot = "?placeholder";  // never a file's name
 constexpr int kPlaceholderSize = 16;  // small: it packs into what the others leave
 
 // Light grey crossed by a magenta frame and diagonals: plainly not a picture of the game.
-RgbaImage PlaceholderImage() {
-    RgbaImage img(kPlaceholderSize, kPlaceholderSize);
+PixelImage PlaceholderImage() {
+    PixelImage img(kPlaceholderSize, kPlaceholderSize);
     const int last = kPlaceholderSize - 1;
     for (int y = 0; y <= last; ++y)
         for (int x = 0; x <= last; ++x) {
@@ -151,9 +151,9 @@ AtlasSheets AtlasSheets::Prepare(const std::string& spritesDir, int maxPage, int
             const size_t i = order[n];
             if (!placed[i]) continue;
             const PackRect& at = *placed[i];
-            RgbaImage& sheet = out.pages[at.page];
+            PixelImage& sheet = out.pages[at.page];
             if (files[i].empty()) {
-                RgbaImage white(4, 4);
+                PixelImage white(4, 4);
                 std::fill(white.pixels.begin(), white.pixels.end(), uint8_t{255});
                 Blit(sheet, white, at.x, at.y, kPadding);
             } else if (files[i] == kPlaceholderSlot) {
@@ -210,7 +210,7 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
     };
     std::vector<Page> pages;
     for (size_t k = 0; k < sheets.pages.size(); ++k) {
-        RgbaImage& sheet = sheets.pages[k];
+        PixelImage& sheet = sheets.pages[k];
         if (k < sheets.deferred.size() && sheets.deferred[k]) {
             // Kept until a frame first draws it.
             const int id = textures.Reserve();
@@ -228,7 +228,7 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
             figures.pixels += static_cast<long long>(sheet.width) * sheet.height;
         }
         pages.push_back({tex ? textures.Add(tex) : -1, sheet.width, sheet.height});
-        sheet = RgbaImage();  // the texture has its own copy
+        sheet = PixelImage();  // the texture has its own copy
     }
     auto regionOf = [&](const PackRect& p, int inset, const PixelBox* visible = nullptr) {
         const Page& page = pages[p.page];
@@ -271,7 +271,7 @@ AtlasFigures SpriteAtlas::Upload(SDL_Renderer* renderer, TextureTable& textures,
 void SpriteAtlas::UploadPending(SDL_Renderer* renderer, TextureTable& textures, int texture) {
     auto it = pending_.find(texture);
     if (it == pending_.end()) return;
-    const RgbaImage& image = it->second;
+    const PixelImage& image = it->second;
     SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC,
                                          image.width, image.height);
     if (tex) {

@@ -22,7 +22,7 @@ namespace bloom::sdl {
 
 /// Reads a PNG (or any SDL_image format) in the atlas's byte order straight into the `width` x
 /// `height` place at (x, y) of `sheet`; false when it cannot be read or has another size.
-bool DecodeInto(const std::string& path, RgbaImage& sheet, int x, int y, int width, int height);
+bool DecodeInto(const std::string& path, PixelImage& sheet, int x, int y, int width, int height);
 /// A PNG's size from its header, without decoding it; false for anything else.
 bool PngSize(const std::string& path, int& width, int& height);
 
@@ -38,7 +38,7 @@ struct AtlasFigures {
 /// The processor's half of the atlas: every PNG of a folder decoded, its edges bled and
 /// packed into page images. Needs no renderer, so it runs while the game starts up.
 struct AtlasSheets {
-    std::vector<RgbaImage> pages;
+    std::vector<PixelImage> pages;
     /// Per page: a large picture alone on it, uploaded only when a frame first draws it (a
     /// level has no use for the map's backdrop, nor a map for the picture cards).
     std::vector<bool> deferred;
@@ -81,7 +81,7 @@ class SpriteAtlas {
     void UploadPending(SDL_Renderer* renderer, TextureTable& textures, int texture);
 
     std::unordered_map<std::string, SpriteRegion> regions_;
-    std::unordered_map<int, RgbaImage> pending_;  // deferred pages by their reserved id
+    std::unordered_map<int, PixelImage> pending_;  // deferred pages by their reserved id
     SpriteRegion blank_;
 };
 
