@@ -79,16 +79,8 @@ void BoostIcon::Update() {
         readAt_ = generation;
     }
     const int stock = readStock_;
-    if (engine::Text* label = boostCount.get()) {
-        // Spelled out only when the stock changed (or something else wrote the label).
-        if (label != shownLabel_ || stock != shownStock_ || label->text != shownText_) {
-            std::string shown = std::to_string(stock);
-            if (label->text != shown) label->text = shown;
-            shownText_ = std::move(shown);
-            shownLabel_ = label;
-            shownStock_ = stock;
-        }
-    }
+    engine::Text* label = boostCount.get();
+    if (shown_.Needs(label, stock)) shown_.Show(*label, std::to_string(stock));
     if (!check) ShowPlus(stock < 1);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "profile/boost_type.h"
+#include "rules/figure_label.h"
 
 namespace engine {
 class Text;
@@ -86,9 +87,7 @@ class BoostIcon : public engine::Component {
 
     KeptChild plus_, count_;  // "Indicator/Plus", "Indicator/Count"
     // What the stock label was last given, and for which stock.
-    const engine::Text* shownLabel_ = nullptr;
-    int shownStock_ = 0;
-    std::string shownText_;
+    FigureLabel shown_;
     // The stock last read, for which kind and store generation: read again only after a write.
     int readStock_ = 0;
     BoostType readFor_ = BoostType::None;

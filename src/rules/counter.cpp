@@ -78,22 +78,11 @@ void Counter_::SetText(const std::string& s) {
 }
 
 bool Counter_::NeedsText(int a, int b) {
-    const engine::Text* label = txt.get();
-    if (label == nullptr) return false;  // nothing to write to
-    const bool same = figuresShown_ && label == shownLabel_ && a == shownA_ && b == shownB_ &&
-                      label->text == shownText_;
-    if (!same) {
-        shownA_ = a;
-        shownB_ = b;
-    }
-    return !same;
+    return figures_.Needs(txt.get(), a, b);
 }
 
 void Counter_::ShowFigures(std::string s) {
-    shownText_ = s;
-    txt->text = std::move(s);
-    shownLabel_ = txt.get();
-    figuresShown_ = true;
+    figures_.Show(*txt, std::move(s));
 }
 
 void Counter_::LimitWarnings(LevelManager& lm) {
@@ -177,7 +166,7 @@ void Counter_::Update() {
     if (n != shownFor_) {
         shownFor_ = n;
         shows_ = static_cast<int>(ShowsFor(n));
-        figuresShown_ = false;
+        figures_.Forget();
     }
     const Shows shows = static_cast<Shows>(shows_);
     engine::Store& store = world().store();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "rules/figure_label.h"
 
 namespace engine {
 class Text;
@@ -50,11 +51,7 @@ class Counter_ : public engine::Component {
 
     std::string shownFor_;  // the name `shows_` was read from
     int shows_ = 0;         // what the label shows (counter.cpp)
-    // What the label was last given, and for which figures.
-    bool figuresShown_ = false;
-    const engine::Text* shownLabel_ = nullptr;
-    int shownA_ = 0, shownB_ = 0;
-    std::string shownText_;
+    FigureLabel figures_;   // what the label was last given, and for which figures
 };
 
 }  // namespace bloom
