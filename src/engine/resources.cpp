@@ -34,9 +34,14 @@ std::string Resources::TextSource(const std::string& path) const {
     return path;
 }
 
-const Resources::Factory* Resources::FindTemplate(const std::string& path) const {
+const Resources::Factory* Resources::FindTemplate(std::string_view path) const {
     auto it = templates_.find(path);
-    return it == templates_.end() ? nullptr : &it->second;
+    return it == templates_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const Resources::Factory> Resources::HoldTemplate(std::string_view path) const {
+    auto it = templates_.find(path);
+    return it == templates_.end() ? nullptr : it->second;
 }
 
 const SpriteInfo* Resources::FindSprite(const std::string& name) const {

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -43,10 +45,13 @@ class Resources {
     std::string TextSource(const std::string& path) const;
 
     void RegisterTemplate(const std::string& path, Factory factory) {
-        templates_[path] = std::move(factory);
+        templates_[path] = std::make_shared<const Factory>(std::move(factory));
     }
-    bool HasTemplate(const std::string& path) const { return templates_.count(path) != 0; }
-    const Factory* FindTemplate(const std::string& path) const;
+    bool HasTemplate(std::string_view path) const { return templates_.count(path) != 0; }
+    const Factory* FindTemplate(std::string_view path) const;
+    /// The template at `path`, held: building from it stays safe while the build registers
+    /// templates, even one at the same path.
+    std::shared_ptr<const Factory> HoldTemplate(std::string_view path) const;
 
     void RegisterSprite(const std::string& name, SpriteInfo info) {
         sprites_[name] = std::move(info);
@@ -58,7 +63,8 @@ class Resources {
     std::vector<std::string> textFolders_;
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::string> files_;
-    std::map<std::string, Factory> templates_;
+    // Shared, so that a build holds its template without copying the builder.
+    std::map<std::string, std::shared_ptr<const Factory>, std::less<>> templates_;
     std::map<std::string, SpriteInfo> sprites_;
 };
 

@@ -76,12 +76,12 @@ GameObject& World::BuildWith(F&& build) {
     return *made;
 }
 
-GameObject* World::Instantiate(const std::string& path, Vec3 position, GameObject* parent) {
-    const Resources::Factory* factory = resources_.FindTemplate(path);
+GameObject* World::Instantiate(std::string_view path, Vec3 position, GameObject* parent) {
+    // Held, not copied: the factory may register templates itself.
+    const std::shared_ptr<const Resources::Factory> factory = resources_.HoldTemplate(path);
     if (!factory) return nullptr;
-    Resources::Factory f = *factory;  // the factory may register templates itself
     GameObject& made = BuildWith([&](World& w) -> GameObject& {
-        GameObject& g = f(w);
+        GameObject& g = (*factory)(w);
         if (parent) g.transform().SetParent(parent, false);
         g.transform().SetPosition(position);
         return g;
@@ -181,7 +181,10 @@ void World::ProcessDestroys() {
     };
     for (int round = 0; round < 64 && !destroyQueue_.empty(); ++round) {
         if (std::none_of(destroyQueue_.begin(), destroyQueue_.end(), isDue)) break;
+        // The due ones are taken into a kept list (a hook may destroy more, which gather in
+        // destroyQueue_ meanwhile), so no round allocates one anew.
         std::vector<PendingDestroy> due;
+        due.swap(dueSpare_);
         size_t kept = 0;
         for (size_t r = 0; r < destroyQueue_.size(); ++r) {
             if (isDue(destroyQueue_[r])) {
@@ -201,6 +204,8 @@ void World::ProcessDestroys() {
                 DestroyComponentNow(c);
             }
         }
+        due.clear();
+        dueSpare_.swap(due);
     }
 }
 

@@ -50,7 +50,7 @@ class World {
     /// Builds the registered template at `path`. Components added while a template is
     /// built receive Awake/OnEnable only once the whole template is built, so factories
     /// may configure them first. Nothing (nullptr) when no such template exists.
-    GameObject* Instantiate(const std::string& path, Vec3 position = {},
+    GameObject* Instantiate(std::string_view path, Vec3 position = {},
                             GameObject* parent = nullptr);
     /// Runs `build` as a template: the same deferred Awake as Instantiate.
     GameObject& Build(const std::function<GameObject&(World&)>& build);
@@ -185,6 +185,7 @@ class World {
         double at;
     };
     std::vector<PendingDestroy> destroyQueue_;
+    std::vector<PendingDestroy> dueSpare_;  // emptied list of due destroys, kept for reuse
     std::function<void()> render_;
     mutable std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;
     int screenWidth_ = 1080, screenHeight_ = 1920;

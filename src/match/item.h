@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -94,16 +95,18 @@ class Item final : public engine::Component {
     bool animationFinished = false;
     bool appeared = false;
 
+    // Template paths: names that live as long as the program (a piece is built by the
+    // thousand, and a copied path of this length would cost an allocation each).
     // Timed bombs.
-    std::string timerTextPrefab = "Prefabs/BombTimerText";
+    std::string_view timerTextPrefab = "Prefabs/BombTimerText";
     engine::Ref<engine::GameObject> timerText;
     int bombTimer = 0;
-    std::string wickBurningPrefab = "Prefabs/Effects/WickBurning";
+    std::string_view wickBurningPrefab = "Prefabs/Effects/WickBurning";
 
-    std::string bombSelection = "Prefabs/BombSelection";
+    std::string_view bombSelection = "Prefabs/BombSelection";
     engine::Ref<engine::GameObject> light;
     bool awaken = false;
-    std::string appearingEffect = "Prefabs/Effects/Appearing";
+    std::string_view appearingEffect = "Prefabs/Effects/Appearing";
     bool extraChecked = false;
     engine::Ref<Item> item;
 

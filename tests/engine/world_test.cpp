@@ -345,6 +345,23 @@ TEST(World, TemplatesAwakeOnlyOnceBuilt) {
     EXPECT_EQ(world.Instantiate("Prefabs/Missing"), nullptr);
 }
 
+TEST(World, TemplateThatReplacesItselfWhileBuildingFinishesAsItWas) {
+    World world;
+    // The builder's own captures are read after it has registered its successor.
+    const std::string first = "first-built-object-with-a-long-name";
+    world.resources().RegisterTemplate("Prefabs/Self", [first](World& w) -> GameObject& {
+        w.resources().RegisterTemplate(
+            "Prefabs/Self", [](World& w2) -> GameObject& { return w2.CreateObject("second"); });
+        return w.CreateObject(first);
+    });
+    GameObject* a = world.Instantiate("Prefabs/Self");
+    GameObject* b = world.Instantiate(std::string_view("Prefabs/Self/extra").substr(0, 12));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->name, first);
+    EXPECT_EQ(b->name, "second");
+}
+
 TEST(World, TransformsComposeWithParents) {
     World world;
     GameObject& a = world.CreateObject("a");
