@@ -298,23 +298,23 @@ bool Component::IsRunning(uint64_t id) const {
     return world().scheduler().IsRunning(id);
 }
 
-void Component::Bind(std::string name_, Operation op) {
-    Rebind(std::move(name_),
-           std::make_shared<const BoundOperation>(BoundOperation{std::move(op), {}}));
+void Component::Bind(std::string_view name_, Operation op) {
+    Rebind(name_, std::allocate_shared<const BoundOperation>(
+                      detail::BlockAllocator<BoundOperation>{}, BoundOperation{std::move(op), {}}));
 }
 
-void Component::Bind(std::string name_, std::function<void()> op) {
-    Rebind(std::move(name_),
-           std::make_shared<const BoundOperation>(BoundOperation{{}, std::move(op)}));
+void Component::Bind(std::string_view name_, std::function<void()> op) {
+    Rebind(name_, std::allocate_shared<const BoundOperation>(
+                      detail::BlockAllocator<BoundOperation>{}, BoundOperation{{}, std::move(op)}));
 }
 
-void Component::Rebind(std::string name_, std::shared_ptr<const BoundOperation> op) {
+void Component::Rebind(std::string_view name_, std::shared_ptr<const BoundOperation> op) {
     for (auto& [n, o] : operations_)
         if (n == name_) {
             o = std::move(op);
             return;
         }
-    operations_.emplace_back(std::move(name_), std::move(op));
+    operations_.emplace_back(BlockString(name_), std::move(op));
 }
 
 bool Component::HasOperation(std::string_view name_) const {

@@ -75,6 +75,12 @@ const void* TypeKey() {
 template <class T>
 T* ComponentAs(Component* c);
 
+/// A list kept in the per-thread small blocks: the child and component lists of objects
+/// that are made and dropped by the thousand grow without the allocator.
+template <class T>
+using BlockVector = std::vector<T, detail::BlockAllocator<T>>;
+using BlockString = std::basic_string<char, std::char_traits<char>, detail::BlockAllocator<char>>;
+
 /// Base of everything that can be destroyed: owns the lifetime token that `Ref` watches.
 class Object {
   public:
@@ -180,7 +186,7 @@ class GameObject final : public Object {
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     GameObject* parent() const { return parent_; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    const BlockVector<std::unique_ptr<GameObject>>& children() const { return children_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -212,7 +218,7 @@ class GameObject final : public Object {
             if (auto* t = o->GetComponent<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const BlockVector<std::unique_ptr<Component>>& components() const { return components_; }
 
     /// Calls the operation `name` on every component that binds it. Returns whether any did.
     bool SendMessage(std::string_view name, const std::vector<std::string>& args = {});
@@ -237,8 +243,8 @@ class GameObject final : public Object {
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
     Transform transform_;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    BlockVector<std::unique_ptr<GameObject>> children_;
+    BlockVector<std::unique_ptr<Component>> components_;
 };
 
 /// Behaviour attached to an object. Hooks run in the frame order documented in World.
@@ -285,8 +291,8 @@ class Component : public Object {
 
     /// Named operations: what buttons, animation events, tween completions and the
     /// command line's `invoke` call.
-    void Bind(std::string name, Operation op);
-    void Bind(std::string name, std::function<void()> op);
+    void Bind(std::string_view name, Operation op);
+    void Bind(std::string_view name, std::function<void()> op);
     bool HasOperation(std::string_view name) const;
     bool Invoke(std::string_view name, const Args& args = {});
 
@@ -322,9 +328,9 @@ class Component : public Object {
         Operation withArgs;
         std::function<void()> plain;
     };
-    void Rebind(std::string name, std::shared_ptr<const BoundOperation> op);
+    void Rebind(std::string_view name, std::shared_ptr<const BoundOperation> op);
     // Shared, so that running one holds it without copying it (it may rebind itself).
-    std::vector<std::pair<std::string, std::shared_ptr<const BoundOperation>>> operations_;
+    BlockVector<std::pair<BlockString, std::shared_ptr<const BoundOperation>>> operations_;
     uint64_t createdFrame_ = 0;
     uint64_t order_ = 0;  // creation order, the order hooks run in
     size_t slots_[kHookLists] = {};
