@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -81,11 +82,39 @@ template <class T>
 using BlockVector = std::vector<T, detail::BlockAllocator<T>>;
 using BlockString = std::basic_string<char, std::char_traits<char>, detail::BlockAllocator<char>>;
 
+namespace detail {
+/// What a `Ref` watches: whether its object still exists, and how many hold the token (the
+/// object and each Ref to it). An object and the references to it stay on the thread of
+/// their world (one is handed to another thread only under a lock), so the count needs no
+/// atomic operations; the token is freed by the last holder.
+class LifeToken {
+  public:
+    static LifeToken* Make() { return ::new (TakeBlock(sizeof(LifeToken))) LifeToken; }
+    void Hold() { ++holders_; }
+    void Release() {
+        if (--holders_ == 0) {
+            this->~LifeToken();
+            GiveBlock(this, sizeof(LifeToken));
+        }
+    }
+    bool alive() const { return alive_; }
+    void End() { alive_ = false; }
+
+  private:
+    LifeToken() = default;
+    std::uint32_t holders_ = 1;  // the object itself
+    bool alive_ = true;
+};
+}  // namespace detail
+
 /// Base of everything that can be destroyed: owns the lifetime token that `Ref` watches.
 class Object {
   public:
-    Object() : token_(std::allocate_shared<char>(detail::BlockAllocator<char>{}, 0)) {}
-    virtual ~Object() = default;
+    Object() : token_(detail::LifeToken::Make()) {}
+    virtual ~Object() {
+        token_->End();
+        token_->Release();
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -97,7 +126,7 @@ class Object {
   private:
     template <class T>
     friend class Ref;
-    std::shared_ptr<char> token_;
+    detail::LifeToken* token_;
 };
 
 /// A checked, non-owning reference. Reads as null once the object is really destroyed
@@ -108,12 +137,42 @@ class Ref {
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {
-        if (p) token_ = static_cast<const Object*>(p)->token_;
+        if (p) {
+            token_ = static_cast<const Object*>(p)->token_;
+            token_->Hold();
+        }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    Ref(const Ref& o) : ptr_(o.ptr_), token_(o.token_) {
+        if (token_) token_->Hold();
+    }
+    Ref(Ref&& o) noexcept : ptr_(o.ptr_), token_(o.token_) {
+        o.ptr_ = nullptr;
+        o.token_ = nullptr;
+    }
+    Ref& operator=(const Ref& o) {
+        if (o.token_) o.token_->Hold();  // first: `o` may be this one
+        if (token_) token_->Release();
+        ptr_ = o.ptr_;
+        token_ = o.token_;
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) {
+            if (token_) token_->Release();
+            ptr_ = o.ptr_;
+            token_ = o.token_;
+            o.ptr_ = nullptr;
+            o.token_ = nullptr;
+        }
+        return *this;
+    }
+    ~Ref() {
+        if (token_) token_->Release();
+    }
 
-    T* get() const { return token_.expired() ? nullptr : ptr_; }
+    T* get() const { return token_ && token_->alive() ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
     T* operator->() const {
         T* p = get();
@@ -125,13 +184,14 @@ class Ref {
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     void reset() {
+        if (token_) token_->Release();
         ptr_ = nullptr;
-        token_.reset();
+        token_ = nullptr;
     }
 
   private:
     T* ptr_ = nullptr;
-    std::weak_ptr<char> token_;
+    detail::LifeToken* token_ = nullptr;
 };
 
 /// Position, scale and rotation (degrees about the viewing axis) relative to the parent.

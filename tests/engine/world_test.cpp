@@ -272,6 +272,44 @@ TEST(World, RefReadsGoneOnceTheDestroyTakesEffect) {
     EXPECT_EQ(ref.get(), nullptr);
 }
 
+TEST(World, RefCopiesMovesAndAssignmentsFollowTheirObject) {
+    Ref<GameObject> outlives;  // held past the end of its world
+    {
+        World world;
+        GameObject& a = world.CreateObject("a");
+        GameObject& b = world.CreateObject("b");
+        Ref<GameObject> ra(&a);
+        Ref<GameObject> copy = ra;
+        Ref<GameObject> moved = std::move(copy);
+        EXPECT_FALSE(copy) << "a moved-from reference is empty";
+        Ref<GameObject> assigned(&b);
+        assigned = ra;
+        const Ref<GameObject>& same = assigned;
+        assigned = same;  // onto itself
+        Ref<GameObject> moveAssigned(&b);
+        moveAssigned = Ref<GameObject>(&a);
+        Ref<Object> asBase = ra;
+        outlives = &b;
+        Ref<GameObject> dropped(&a);
+        dropped.reset();
+        EXPECT_FALSE(dropped);
+        for (const Ref<GameObject>* r : {&ra, &moved, &assigned, &moveAssigned})
+            EXPECT_EQ(r->get(), &a);
+        EXPECT_EQ(asBase.get(), &a);
+
+        world.Destroy(&a);
+        world.Step();
+        for (const Ref<GameObject>* r : {&ra, &moved, &assigned, &moveAssigned}) EXPECT_FALSE(*r);
+        EXPECT_FALSE(asBase);
+        EXPECT_TRUE(outlives);
+        // Taken after its object is gone, a reference reads gone at once.
+        assigned = moveAssigned;
+        EXPECT_FALSE(assigned);
+    }
+    EXPECT_FALSE(outlives) << "the world's end destroys what it held";
+    outlives.reset();
+}
+
 TEST(World, DelayedDestroyUsesScaledTime) {
     World world;
     Ref<GameObject> ref(&world.CreateObject("o"));
