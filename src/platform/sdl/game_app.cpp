@@ -23,6 +23,7 @@
 #include "frontend/loading_progress.h"
 #include "level/level_manager.h"
 #include "platform/sdl/bench_driver.h"
+#include "platform/sdl/compose_cache.h"
 #include "platform/sdl/demo_scene.h"
 #include "platform/sdl/frame_stats.h"
 #include "platform/sdl/pieces_file.h"
@@ -486,6 +487,8 @@ int GameRun::Finish() {
 
 int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     const double started = WallSeconds();
+    // First, while no other thread reads the environment.
+    KeepComposeTable();
     InstallStopHandlers();
     // Decoding the pictures needs neither SDL nor a window. A game that opens on a level
     // draws them in its first frame: they start first thing, so they are done by the time
