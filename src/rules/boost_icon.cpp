@@ -84,20 +84,29 @@ void BoostIcon::Update() {
     if (!check) ShowPlus(stock < 1);
 }
 
-engine::GameObject* BoostIcon::Kept(KeptChild& kept, const char* path) const {
-    engine::GameObject* child = kept.object.get();
-    if (!child && (!kept.looked || kept.found)) {
-        child = Child(path);
-        kept.object = child;
-        kept.looked = true;
-        kept.found = child != nullptr;
-    }
+engine::GameObject* BoostIcon::LookUp(KeptChild& kept, const char* path) const {
+    engine::GameObject* child = Child(path);
+    kept.object = child;
+    kept.looked = true;
+    kept.found = child != nullptr;
     return child;
 }
 
+namespace {
+
+// What SetActive does, skipped where it would change nothing (asked every frame).
+void ShowAs(engine::GameObject* obj, bool show) {
+    if (!obj) return;
+    const engine::GameObject* parent = obj->parent();
+    const bool inHierarchy = show && parent && parent->activeInHierarchy();
+    if (obj->activeSelf() != show || obj->activeInHierarchy() != inHierarchy) obj->SetActive(show);
+}
+
+}  // namespace
+
 void BoostIcon::ShowPlus(bool show) {
-    if (engine::GameObject* plus = Kept(plus_, "Indicator/Plus")) plus->SetActive(show);
-    if (engine::GameObject* count = Kept(count_, "Indicator/Count")) count->SetActive(!show);
+    ShowAs(Kept(plus_, "Indicator/Plus"), show);
+    ShowAs(Kept(count_, "Indicator/Count"), !show);
 }
 
 void BoostIcon::Check() {

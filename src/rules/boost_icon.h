@@ -83,7 +83,12 @@ class BoostIcon : public engine::Component {
         engine::Ref<engine::GameObject> object;
         bool looked = false, found = false;
     };
-    engine::GameObject* Kept(KeptChild& kept, const char* path) const;
+    engine::GameObject* Kept(KeptChild& kept, const char* path) const {
+        engine::GameObject* child = kept.object.get();
+        if (child || (kept.looked && !kept.found)) return child;
+        return LookUp(kept, path);
+    }
+    engine::GameObject* LookUp(KeptChild& kept, const char* path) const;
 
     KeptChild plus_, count_;  // "Indicator/Plus", "Indicator/Count"
     // What the stock label was last given, and for which stock.
