@@ -217,6 +217,12 @@ TEST_F(GoalsTest, BoostButtonShowsTheStoredStockEveryFrame) {
     EXPECT_EQ(label->text, "0");
     EXPECT_TRUE(plus.activeSelf());
     EXPECT_FALSE(count.activeSelf());
+    // Switched by something else, both are put back the next frame.
+    plus.SetActive(false);
+    count.SetActive(true);
+    game.world.Step();
+    EXPECT_TRUE(plus.activeSelf());
+    EXPECT_FALSE(count.activeSelf());
 }
 
 }  // namespace
