@@ -183,6 +183,8 @@ class ChainPricer {
     // what a cell adds, and the chain-wide parts of Value for a chain of `length` pieces
     // ending at `last` with the given striped pieces and cages in it.
     int CellValue(size_t index) const { return cellValue_[index]; }
+    /// Finish for a chain without striped pieces or cages.
+    int Finish(int sum, int length) const { return sum + w_.bonus * (length / 6); }
     int Finish(int sum, int length, Cell last, int horizontal, int vertical, const int* cages,
                size_t cageCount) const {
         int v = sum;
@@ -320,12 +322,17 @@ struct PricedChain {
     Chain chain;
 };
 
-// The best chain from each start cell (the first found on ties), start cells row by row
-// from the top left; starts without a chain are left out. The same walk as WalkPaths, on
+// The best chains of the walk from every start cell, start cells row by row from the top
+// left, the first found on ties. Each start: the best chain from it (starts without a chain
+// are left out); across starts: the one best chain of all (the first of the highest value
+// in the same order), with no chain kept for each start. The same walk as WalkPaths, on
 // tables made once for the board: each cell's same-coloured neighbours in step order, and
 // what each cell adds to a chain's value.
-std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& weights,
-                                      int maxNodesPerStart) {
+enum class Best { EachStart, AcrossStarts };
+
+template <Best kBest>
+std::vector<PricedChain> SearchBest(const Board& board, const PriceWeights& weights,
+                                    int maxNodesPerStart) {
     std::vector<PricedChain> out;
     if (maxNodesPerStart <= 0) return out;
     const ChainPricer pricer(board, weights);
@@ -340,6 +347,9 @@ std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& we
         int8_t horizontal = 0, vertical = 0;  // a striped piece of either kind
     };
     std::vector<CellInfo> info(n);
+    // Whether any chain on the board may hold a striped piece or a cage: if none, a chain's
+    // value is its cells' sum and its bonus flowers.
+    bool chainWide = false;
     for (int row = 0; row < board.rows; ++row) {
         for (int col = 0; col < cols; ++col) {
             const size_t i = static_cast<size_t>(row * cols + col);
@@ -355,6 +365,7 @@ std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& we
             cell.horizontal = c.kind == ItemsTypes::HORIZONTAL_STRIPPED ? 1 : 0;
             cell.vertical = c.kind == ItemsTypes::VERTICAL_STRIPPED ? 1 : 0;
             if (c.type == SquareTypes::WIREBLOCK) cell.cageHP = c.cageHP;
+            if (cell.horizontal || cell.vertical || cell.cageHP >= 0) chainWide = true;
         }
     }
     // The path and what it holds, as deep as the board has cells.
@@ -383,10 +394,18 @@ std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& we
         stripedV -= c.vertical;
         if (c.cageHP >= 0) --cageCount;
     };
+    auto keep = [&](int value) {
+        PricedChain best;
+        best.value = value;
+        best.chain.reserve(bestPath.size());
+        for (const int cell : bestPath) best.chain.push_back({cell % cols, cell / cols});
+        out.push_back(std::move(best));
+    };
+    bool found = false;
+    int bestValue = 0;
     for (size_t start = 0; start < n; ++start) {
         if (board.cells[start].color < 0) continue;
-        bool found = false;
-        int bestValue = 0;
+        if constexpr (kBest == Best::EachStart) found = false;
         push(static_cast<int>(start));
         int nodes = 1;
         bool go = true;
@@ -406,9 +425,10 @@ std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& we
                 pushed = true;
                 if (depth >= 3) {
                     const int length = static_cast<int>(depth);
-                    const Cell last{to % cols, to / cols};
-                    const int v = pricer.Finish(sum, length, last, stripedH, stripedV, cages.data(),
-                                                cageCount);
+                    const int v = chainWide
+                                      ? pricer.Finish(sum, length, {to % cols, to / cols}, stripedH,
+                                                      stripedV, cages.data(), cageCount)
+                                      : pricer.Finish(sum, length);
                     if (!found || v > bestValue) {
                         found = true;
                         bestValue = v;
@@ -422,14 +442,26 @@ std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& we
             pop();
         }
         while (depth > 0) pop();
-        if (!found) continue;
-        PricedChain best;
-        best.value = bestValue;
-        best.chain.reserve(bestPath.size());
-        for (const int cell : bestPath) best.chain.push_back({cell % cols, cell / cols});
-        out.push_back(std::move(best));
+        if constexpr (kBest == Best::EachStart)
+            if (found) keep(bestValue);
     }
+    if constexpr (kBest == Best::AcrossStarts)
+        if (found) keep(bestValue);
     return out;
+}
+
+std::vector<PricedChain> BestPerStart(const Board& board, const PriceWeights& weights,
+                                      int maxNodesPerStart) {
+    return SearchBest<Best::EachStart>(board, weights, maxNodesPerStart);
+}
+
+// The best chain of all (the first of the highest value in the search order), if any.
+std::optional<PricedChain> BestOfAll(const Board& board, const PriceWeights& weights,
+                                     int maxNodesPerStart) {
+    std::vector<PricedChain> best =
+        SearchBest<Best::AcrossStarts>(board, weights, maxNodesPerStart);
+    if (best.empty()) return std::nullopt;
+    return std::move(best.front());
 }
 
 // Whether pieces fall through the cell (and may rest on it).
@@ -471,10 +503,8 @@ Chain FirstChain(const Board& board, int length) {
 }
 
 Chain GreedyChain(const Board& board, int maxNodesPerStart) {
-    PricedChain best;
-    for (PricedChain& c : BestPerStart(board, kGreedyWeights, maxNodesPerStart))
-        if (best.chain.empty() || c.value > best.value) best = std::move(c);
-    return best.chain;
+    std::optional<PricedChain> best = BestOfAll(board, kGreedyWeights, maxNodesPerStart);
+    return best ? std::move(best->chain) : Chain{};
 }
 
 Board PlayOut(const Board& board, const Chain& chain) {
@@ -572,10 +602,9 @@ Chain LookaheadChain(const Board& board) {
         // A bomb left to go off loses the level: only a chain that leaves none may be played.
         for (const BoardCell& cell : next.cells)
             if (cell.kind == ItemsTypes::BOMB && cell.bombTimer <= 0) value -= 1e7;
-        int followUp = 0;
-        for (const PricedChain& f :
-             BestPerStart(next, kLookaheadWeights, LookaheadWeights::kFollowUpNodesPerStart))
-            followUp = std::max(followUp, f.value);
+        const std::optional<PricedChain> f =
+            BestOfAll(next, kLookaheadWeights, LookaheadWeights::kFollowUpNodesPerStart);
+        const int followUp = f ? std::max(0, f->value) : 0;
         value += LookaheadWeights::kFollowUp * followUp;
         if (best.empty() || value > bestValue) {
             best = c.chain;
