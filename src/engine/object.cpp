@@ -314,6 +314,8 @@ void Component::Rebind(std::string_view name_, std::shared_ptr<const BoundOperat
             o = std::move(op);
             return;
         }
+    // Components that bind bind a few (a piece three): room for them at once.
+    if (operations_.empty()) operations_.reserve(4);
     operations_.emplace_back(BlockString(name_), std::move(op));
 }
 

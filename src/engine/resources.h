@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math.h"
@@ -63,8 +64,16 @@ class Resources {
     std::vector<std::string> textFolders_;
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::string> files_;
-    // Shared, so that a build holds its template without copying the builder.
-    std::map<std::string, std::shared_ptr<const Factory>, std::less<>> templates_;
+    // Looked up by a path's view (no string made per piece built), by hash (every piece
+    // built looks one up); shared, so that a build holds its template without copying it.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+    std::unordered_map<std::string, std::shared_ptr<const Factory>, PathHash, std::equal_to<>>
+        templates_;
     std::map<std::string, SpriteInfo> sprites_;
 };
 
