@@ -52,23 +52,43 @@ void EventSystem::Update() {
     Process();
 }
 
+namespace {
+
+bool TakesThePointer(const Canvas& canvas) {
+    auto* raycaster = canvas.GetComponent<GraphicRaycaster>();
+    return raycaster && raycaster->enabled();
+}
+
+// The topmost graphic of `canvas` at `p` under `o`: the last of the canvas's graphics
+// (GetComponentsInChildren order) that takes the point, read from the end without listing
+// them. A subtree under a canvas of its own is passed over: its graphics hit-test with that
+// canvas.
+Graphic* TopHit(const GameObject& o, Vec2 p, const Canvas& canvas) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (&o != &canvas.gameObject() && o.GetComponent<Canvas>()) return nullptr;
+    const auto& children = o.children();
+    for (auto c = children.rbegin(); c != children.rend(); ++c)
+        if (Graphic* g = TopHit(**c, p, canvas)) return g;
+    const auto& list = o.components();
+    for (auto c = list.rbegin(); c != list.rend(); ++c) {
+        Graphic* graphic = ComponentAs<Graphic>(c->get());
+        if (!graphic || !graphic->raycastTarget || !graphic->enabled()) continue;
+        if (!graphic->ScreenRect().Contains(p)) continue;
+        if (!Reachable(*graphic, p, canvas.gameObject())) continue;
+        return graphic;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Graphic* EventSystem::Raycast(Vec2 p) const {
-    std::vector<Canvas*> canvases = Canvas::Collect(world());
-    std::vector<Graphic*> graphics;
+    const std::vector<Canvas*> canvases = Canvas::Collect(world(), TakesThePointer);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-        Canvas* canvas = *it;
-        auto* raycaster = canvas->GetComponent<GraphicRaycaster>();
-        if (!raycaster || !raycaster->enabled()) continue;
-        graphics.clear();
-        canvas->gameObject().GetComponentsInChildren<Graphic>(graphics);
-        for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-            Graphic* graphic = *g;
-            if (!graphic->raycastTarget || !graphic->enabled()) continue;
-            if (graphic->canvas() != canvas) continue;  // a nested canvas hit-tests itself
-            if (!graphic->ScreenRect().Contains(p)) continue;
-            if (!Reachable(*graphic, p, canvas->gameObject())) continue;
-            return graphic;
-        }
+        const Canvas& canvas = **it;
+        // The graphics of an object with two canvases belong to its first.
+        if (canvas.gameObject().GetComponent<Canvas>() != &canvas) continue;
+        if (Graphic* g = TopHit(canvas.gameObject(), p, canvas)) return g;
     }
     return nullptr;
 }

@@ -199,9 +199,13 @@ Canvas::~Canvas() {
 }
 
 std::vector<Canvas*> Canvas::Collect(const World& world) {
+    return Collect(world, [](const Canvas&) { return true; });
+}
+
+std::vector<Canvas*> Canvas::Collect(const World& world, bool (*keep)(const Canvas&)) {
     std::vector<std::pair<Canvas*, std::vector<int>>> found;
     for (Canvas* c : world.Registry<Canvas>())
-        if (c->isActiveAndEnabled() && !c->destroyPending())
+        if (c->isActiveAndEnabled() && !c->destroyPending() && keep(*c))
             found.emplace_back(c, std::vector<int>{});
     for (auto& [c, key] : found) key = TreeKey(c->gameObject());
     std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {

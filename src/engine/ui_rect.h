@@ -68,6 +68,8 @@ class Canvas final : public Component {
     Vec2 size() const;
     /// Every active, enabled canvas of the world in drawing order (bottom first).
     static std::vector<Canvas*> Collect(const World& world);
+    /// The same, of the canvases `keep` takes only (the rest are not put in order).
+    static std::vector<Canvas*> Collect(const World& world, bool (*keep)(const Canvas&));
     /// The nearest canvas at or above `object`.
     static Canvas* Of(const GameObject& object);
 

@@ -296,6 +296,29 @@ TEST_F(UiTest, TopCanvasAndLaterSiblingTakeThePointer) {
     EXPECT_EQ(events.hovered(), &shade);
 }
 
+// A canvas inside another hit-tests its own graphics, in its own place among the canvases:
+// its graphics never count for the canvas around it, even drawn after that one's.
+TEST_F(UiTest, ANestedCanvasHitTestsItsOwnGraphics) {
+    auto& under = Box("under", nullptr, {300, 300}).gameObject().AddComponent<Image>();
+    GameObject& nested = Box("nested", nullptr, {300, 300}).gameObject();
+    auto& inner = nested.AddComponent<Canvas>();
+    auto& innerRays = nested.AddComponent<GraphicRaycaster>();
+    GameObject& holder = world.CreateObject("holder", &nested);
+    auto& over = world.CreateObject("over", &holder).AddComponent<Image>();
+    // Beside the nested canvas, a graphic of the outer one drawn last, away from the point.
+    Box("aside", nullptr, {50, 50}, {400, 400}).gameObject().AddComponent<Image>();
+    struct Case {
+        int order;
+        bool rays;
+        const Graphic* hit;
+    };
+    for (const Case c : {Case{1, true, &over}, Case{-1, true, &under}, Case{1, false, &under}}) {
+        inner.sortingOrder = c.order;
+        innerRays.SetEnabled(c.rays);
+        EXPECT_EQ(events.Raycast({540, 960}), c.hit) << c.order << " " << c.rays;
+    }
+}
+
 TEST_F(UiTest, PointerOverUiFollowsTargetsRaycasterAndGroups) {
     RectTransform& panel = Box("panel", nullptr, {400, 400});
     auto& img = panel.gameObject().AddComponent<Image>();
