@@ -2,36 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/world.h"
 
 namespace engine {
-
-namespace {
-
-// One step of every particle's age, velocity, position and rotation, in one pass over
-// unaliased fields (so the compiler may vectorize it; each number is worked out as it was
-// field by field). Returns how many reached the end of their life.
-size_t AdvanceParticles(size_t n, float dt, float gx, float gy, float* __restrict age,
-                        const float* __restrict lifetime, float* __restrict vx,
-                        float* __restrict vy, const float* __restrict vz, float* __restrict px,
-                        float* __restrict py, float* __restrict pz, float* __restrict rotation,
-                        const float* __restrict spin) {
-    size_t dead = 0;
-    for (size_t i = 0; i < n; ++i) {
-        age[i] += dt;
-        vx[i] += gx;
-        vy[i] += gy;
-        px[i] += vx[i] * dt;
-        py[i] += vy[i] * dt;
-        pz[i] += vz[i] * dt;
-        rotation[i] += spin[i] * dt;
-        dead += age[i] >= lifetime[i] ? 1 : 0;
-    }
-    return dead;
-}
-
-}  // namespace
 
 void ParticleSystem::ForEach(bool withChildren, void (ParticleSystem::*fn)()) {
     if (!withChildren) {
@@ -69,19 +44,25 @@ void ParticleSystem::StopSelf() {
     playing_ = false;
 }
 void ParticleSystem::ClearSelf() {
-    for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_, &age_,
+    for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
                         &lifetime_, &startSize_})
         field->clear();
+    groups_.clear();
 }
 
 Particle ParticleSystem::particle(int index) const {
     const auto i = static_cast<size_t>(index);
+    const auto group = std::upper_bound(groups_.begin(), groups_.end(), i,
+                                        [](size_t k, const Group& g) { return k < g.end; });
+    const float t = group->age;
     Particle p;
-    p.position = {px_[i], py_[i], pz_[i]};
-    p.velocity = {vx_[i], vy_[i], vz_[i]};
-    p.rotation = rotation_[i];
+    p.velocity = {vx_[i] + gravity.x * t, vy_[i] + gravity.y * t, vz_[i]};
+    const float half = 0.5f * t * t;
+    p.position = {px_[i] + vx_[i] * t + gravity.x * half, py_[i] + vy_[i] * t + gravity.y * half,
+                  pz_[i] + vz_[i] * t};
     p.angularVelocity = angularVelocity_[i];
-    p.age = age_[i];
+    p.rotation = rotation_[i] + p.angularVelocity * t;
+    p.age = t;
     p.lifetime = lifetime_[i];
     p.startSize = startSize_[i];
     const float life = Clamp01(p.age / p.lifetime);
@@ -92,7 +73,7 @@ Particle ParticleSystem::particle(int index) const {
 
 std::vector<Particle> ParticleSystem::particles() const {
     std::vector<Particle> out;
-    out.reserve(age_.size());
+    out.reserve(lifetime_.size());
     for (int i = 0; i < particleCount(); ++i) out.push_back(particle(i));
     return out;
 }
@@ -102,7 +83,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Update() {
-    if (!playing_ && age_.empty()) {
+    if (!playing_ && lifetime_.empty()) {
         SetHookActive(Hook::Update, false);  // most pooled effects sit idle: wake on Play or Emit
         return;
     }
@@ -115,11 +96,11 @@ void ParticleSystem::Emit(int count) {
     // step by step as its particles arrive.
     const int room = std::min(count, maxParticles - particleCount());
     if (room <= 0) return;
-    const size_t want = age_.size() + static_cast<size_t>(room);
-    if (want > age_.capacity()) {
-        const size_t grown = std::max(want, 2 * age_.capacity());
+    const size_t want = lifetime_.size() + static_cast<size_t>(room);
+    if (want > lifetime_.capacity()) {
+        const size_t grown = std::max(want, 2 * lifetime_.capacity());
         for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
-                            &age_, &lifetime_, &startSize_})
+                            &lifetime_, &startSize_})
             field->reserve(grown);
     }
     for (int i = 0; i < count && particleCount() < maxParticles; ++i) EmitOne();
@@ -145,36 +126,64 @@ void ParticleSystem::EmitOne() {
     vz_.push_back(velocity.z);
     rotation_.push_back(rotation);
     angularVelocity_.push_back(angularVelocity);
-    age_.push_back(0);
     lifetime_.push_back(lifetime);
     startSize_.push_back(startSize);
+    // A step has aged every group before this frame's (by more than nothing), so a group
+    // still at 0 is this frame's.
+    if (groups_.empty() || groups_.back().age != 0) groups_.push_back({0, lifetime, 0});
+    Group& group = groups_.back();
+    group.end = lifetime_.size();
+    group.soonest = std::min(group.soonest, lifetime);
     SetHookActive(Hook::Update, true);
+}
+
+void ParticleSystem::RemoveDead() {
+    // Those whose life is over leave; the others keep their order.
+    float* fields[] = {
+        px_.data(),        py_.data(),      pz_.data(),       vx_.data(),
+        vy_.data(),        vz_.data(),      rotation_.data(), angularVelocity_.data(),
+        startSize_.data(), lifetime_.data()};
+    size_t kept = 0;
+    size_t begin = 0;
+    size_t groupsKept = 0;
+    for (Group& g : groups_) {
+        const size_t end = g.end;
+        if (g.age < g.soonest && kept == begin) {
+            kept = end;  // none died and none moved: stays where it is
+        } else {
+            float soonest = std::numeric_limits<float>::infinity();
+            const size_t from = kept;
+            for (size_t i = begin; i < end; ++i) {
+                if (g.age >= lifetime_[i]) continue;
+                soonest = std::min(soonest, lifetime_[i]);
+                if (kept != i)
+                    for (float* f : fields) f[kept] = f[i];
+                ++kept;
+            }
+            if (kept == from) {
+                begin = end;
+                continue;  // all of them died
+            }
+            g.soonest = soonest;
+        }
+        g.end = kept;
+        groups_[groupsKept++] = g;
+        begin = end;
+    }
+    groups_.resize(groupsKept);
+    for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
+                        &lifetime_, &startSize_})
+        field->resize(kept);
 }
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
-    const size_t n = age_.size();
-    const size_t dead =
-        AdvanceParticles(n, dt, gravity.x * dt, gravity.y * dt, age_.data(), lifetime_.data(),
-                         vx_.data(), vy_.data(), vz_.data(), px_.data(), py_.data(), pz_.data(),
-                         rotation_.data(), angularVelocity_.data());
-    // Those whose life is over leave; the others keep their order.
-    if (dead > 0) {
-        float* fields[] = {
-            px_.data(),        py_.data(),       pz_.data(),       vx_.data(),
-            vy_.data(),        vz_.data(),       rotation_.data(), angularVelocity_.data(),
-            startSize_.data(), lifetime_.data(), age_.data()};
-        size_t kept = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (age_[i] >= lifetime_[i]) continue;
-            if (kept != i)
-                for (float* f : fields) f[kept] = f[i];
-            ++kept;
-        }
-        for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
-                            &age_, &lifetime_, &startSize_})
-            field->resize(kept);
+    bool died = false;
+    for (Group& g : groups_) {
+        g.age += dt;
+        died |= g.age >= g.soonest;
     }
+    if (died) RemoveDead();
 
     if (!playing_) return;
     cycleTime_ += dt;

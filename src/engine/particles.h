@@ -2,8 +2,11 @@
 // A simple particle emitter: bursts and a steady rate, lifetime, speed, spread, gravity,
 // colour and size over life. Simulated in Update with the world's generator; the back end
 // draws `particle(i)` for i below `particleCount()`. Particles are stored field by field
-// (one array per field), so a step walks only what it changes; size and colour follow from
-// the age and are worked out when a particle is read.
+// (one array per field) with what they started with; their motion follows from the age in
+// closed form (p0 + v0 t + g t^2/2), and size and colour from the age over the lifetime, all
+// worked out when a particle is read. The particles emitted in one frame age together, so a
+// step adds the frame's time to each such group and looks at its particles only when the
+// soonest of them dies.
 
 #include <string>
 #include <vector>
@@ -63,8 +66,8 @@ class ParticleSystem final : public Component {
     void Emit(int count);
     bool isPlaying() const { return playing_; }
     /// Playing, or particles still alive.
-    bool IsAlive() const { return playing_ || !age_.empty(); }
-    int particleCount() const { return static_cast<int>(age_.size()); }
+    bool IsAlive() const { return playing_ || !lifetime_.empty(); }
+    int particleCount() const { return static_cast<int>(lifetime_.size()); }
     /// Living particle i (0 <= i < particleCount()), oldest first.
     Particle particle(int i) const;
     /// Every living particle, oldest first (a copy).
@@ -84,9 +87,20 @@ class ParticleSystem final : public Component {
     void StopSelf();
     void ClearSelf();
 
-    // One array per field, all of one length.
+    void RemoveDead();
+
+    // One array per field, all of one length: the particles as they were emitted.
     std::vector<float> px_, py_, pz_, vx_, vy_, vz_;
-    std::vector<float> rotation_, angularVelocity_, age_, lifetime_, startSize_;
+    std::vector<float> rotation_, angularVelocity_, lifetime_, startSize_;
+    // The particles emitted in one frame, [previous group's end, end), share one age: summed
+    // frame by frame, as each particle's own would be. `soonest` is the shortest lifetime
+    // among them.
+    struct Group {
+        float age = 0;
+        float soonest = 0;
+        size_t end = 0;
+    };
+    std::vector<Group> groups_;
     bool playing_ = false;
     bool autoPlayed_ = false;
     float cycleTime_ = 0;

@@ -80,6 +80,65 @@ TEST_F(ParticlesTest, MotionFollowsDirectionSpeedAndGravity) {
     EXPECT_NEAR(ps.particles()[0].velocity.y, -10, 1e-3f);
 }
 
+// Each particle's age is the frame times since its emission summed one by one, and it dies in
+// the step that takes that sum to its lifetime, whichever frame it was emitted in and however
+// long the frames are; the living keep their order. A model that ages every particle on its
+// own is the reference.
+TEST_F(ParticlesTest, ParticlesDieInTheStepTheirSummedAgeReachesTheirLifetime) {
+    ps.Stop(false, true);
+    ps.startLifetimeMin = 0.05f;
+    ps.startLifetimeMax = 0.4f;
+    struct Model {
+        float lifetime, age;
+    };
+    std::vector<Model> model;
+    const float steps[] = {1.0f / 60, 0.021f, 1.0f / 30, 0.0007f, 1.0f / 60, 0.05f};
+    for (int frame = 0; frame < 60; ++frame) {
+        const int emit = frame % 7 == 0 ? 9 : frame % 3;  // bursts, singles and none
+        ps.Emit(emit);
+        for (int k = ps.particleCount() - emit; k < ps.particleCount(); ++k)
+            model.push_back({ps.particle(k).lifetime, 0});
+        const float dt = steps[frame % 6];
+        ps.Simulate(dt);
+        std::erase_if(model, [dt](Model& m) { return (m.age += dt) >= m.lifetime; });
+        ASSERT_EQ(ps.particleCount(), static_cast<int>(model.size())) << "frame " << frame;
+        for (size_t i = 0; i < model.size(); ++i) {
+            const Particle p = ps.particle(static_cast<int>(i));
+            ASSERT_EQ(p.lifetime, model[i].lifetime) << "frame " << frame << ", particle " << i;
+            ASSERT_EQ(p.age, model[i].age) << "frame " << frame << ", particle " << i;
+        }
+    }
+    EXPECT_GT(model.size(), 5u);
+}
+
+TEST_F(ParticlesTest, MotionIsWorkedOutFromTheAge) {
+    obj.transform().localPosition = {2, 1, 0.5f};
+    ps.Stop(false, true);
+    ps.direction = 0;
+    ps.spread = 0;
+    ps.startSpeedMin = ps.startSpeedMax = 3;
+    ps.startRotationMin = ps.startRotationMax = 10;
+    ps.angularVelocityMin = ps.angularVelocityMax = 90;
+    ps.gravity = {1, -10};
+    ps.startLifetimeMin = ps.startLifetimeMax = 5;
+    ps.Emit(1);
+    ps.Simulate(0.5f);
+    ps.Emit(1);  // a younger one, in a group of its own
+    ps.Simulate(0.5f);
+    const Particle old = ps.particle(0), young = ps.particle(1);
+    EXPECT_FLOAT_EQ(old.age, 1);
+    EXPECT_NEAR(old.position.x, 2 + 3 + 0.5f, 1e-5f);
+    EXPECT_NEAR(old.position.y, 1 - 5, 1e-5f);
+    EXPECT_FLOAT_EQ(old.position.z, 0.5f);
+    EXPECT_NEAR(old.velocity.x, 3 + 1, 1e-5f);
+    EXPECT_NEAR(old.velocity.y, -10, 1e-5f);
+    EXPECT_NEAR(old.rotation, 100, 1e-4f);
+    EXPECT_FLOAT_EQ(young.age, 0.5f);
+    EXPECT_NEAR(young.position.x, 2 + 1.5f + 0.125f, 1e-5f);
+    EXPECT_NEAR(young.position.y, 1 - 1.25f, 1e-5f);
+    EXPECT_NEAR(young.rotation, 55, 1e-4f);
+}
+
 TEST_F(ParticlesTest, SizeAndColourChangeOverLife) {
     ps.Stop(false, true);
     ps.startLifetimeMin = ps.startLifetimeMax = 2;
