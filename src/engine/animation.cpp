@@ -1,7 +1,9 @@
 #include "engine/animation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "engine/sprite.h"
 #include "engine/ui_widgets.h"
@@ -33,19 +35,31 @@ void AnimationCurve::AddKey(float time, float value) {
         keys.insert(it, Keyframe{time, value});
 }
 
-float AnimationCurve::Evaluate(float t) const {
-    if (keys.empty()) return 0;
-    if (!(t > keys.front().time)) return keys.front().value;
-    if (t >= keys.back().time) return keys.back().value;
-    // The first key after t (1..size-1): curves have a few keys, so a walk beats a search.
-    size_t i = 1;
-    if (keys.size() <= 8) {
-        while (!(t < keys[i].time)) ++i;
-    } else {
-        i = static_cast<size_t>(
-            std::upper_bound(keys.begin(), keys.end(), t,
-                             [](float v, const Keyframe& k) { return v < k.time; }) -
-            keys.begin());
+namespace {
+
+// The value of sorted `keys` at t, starting the search at `segment` (see Evaluate).
+inline float EvaluateKeys(const std::vector<Keyframe>& keyList, bool smooth, float t,
+                          uint32_t& segment) {
+    const size_t n = keyList.size();
+    if (n == 0) return 0;
+    const Keyframe* keys = keyList.data();
+    if (!(t > keys[0].time)) return keys[0].value;
+    if (t >= keys[n - 1].time) return keys[n - 1].value;
+    // The first key after t (1..n-1). The keys are sorted, so the one remembered is it when t
+    // is before it and not before the key ahead of it.
+    size_t i = segment;
+    if (i == 0 || i >= n || !(t < keys[i].time) || (i > 1 && t < keys[i - 1].time)) {
+        // Curves have a few keys, so a walk beats a search.
+        i = 1;
+        if (n <= 8) {
+            while (!(t < keys[i].time)) ++i;
+        } else {
+            i = static_cast<size_t>(
+                std::upper_bound(keys, keys + n, t,
+                                 [](float v, const Keyframe& k) { return v < k.time; }) -
+                keys);
+        }
+        segment = static_cast<uint32_t>(i);
     }
     const Keyframe& a = keys[i - 1];
     const Keyframe& b = keys[i];
@@ -58,7 +72,7 @@ float AnimationCurve::Evaluate(float t) const {
     // the ends), which keeps the curve through every key without corners.
     auto slope = [&](size_t k) {
         size_t lo = k == 0 ? 0 : k - 1;
-        size_t up = k + 1 < keys.size() ? k + 1 : k;
+        size_t up = k + 1 < n ? k + 1 : k;
         float dt = keys[up].time - keys[lo].time;
         return dt > 0 ? (keys[up].value - keys[lo].value) / dt : 0.0f;
     };
@@ -66,6 +80,17 @@ float AnimationCurve::Evaluate(float t) const {
     float u2 = u * u, u3 = u2 * u;
     return (2 * u3 - 3 * u2 + 1) * a.value + (u3 - 2 * u2 + u) * m0 + (-2 * u3 + 3 * u2) * b.value +
            (u3 - u2) * m1;
+}
+
+}  // namespace
+
+float AnimationCurve::Evaluate(float t) const {
+    uint32_t segment = 0;
+    return EvaluateKeys(keys, smooth, t, segment);
+}
+
+float AnimationCurve::Evaluate(float t, uint32_t& segment) const {
+    return EvaluateKeys(keys, smooth, t, segment);
 }
 
 // --- AnimationClip ---------------------------------------------------------------------
@@ -279,7 +304,11 @@ void Animator::Advance(float dt) {
         std::vector<std::string> args;
     };
     std::vector<Due> due;
+    // Most frames reach no event (most clips have none): only those that do walk them.
+    const float firstEvent =
+        clip.events.empty() ? std::numeric_limits<float>::infinity() : clip.events.front().time;
     auto collect = [&](float from, float to, bool inclusive) {
+        if (firstEvent > to) return;
         for (const AnimationEvent& e : clip.events) {
             if (e.time > to) break;
             if (e.time > from || (inclusive && e.time >= from)) due.push_back({e.function, e.args});
@@ -292,7 +321,7 @@ void Animator::Advance(float dt) {
             to = len;
             playing_ = false;
         }
-        collect(time_, to, includeFrom);
+        if (firstEvent <= to) collect(time_, to, includeFrom);
     } else {
         // A frame longer than many passes (a tiny clip) fires each event at most a few times.
         constexpr int kMaxPassesPerFrame = 16;
@@ -337,49 +366,121 @@ Color* Animator::ColorTarget() {
     return colorOwner_ ? colorSource_ : nullptr;
 }
 
-void Animator::ApplyPose(const AnimationClip& clip, float t) {
+namespace {
+
+bool SameKeys(const AnimationCurve& a, const AnimationCurve& b) {
+    if (a.smooth != b.smooth || a.keys.size() != b.keys.size()) return false;
+    for (size_t i = 0; i < a.keys.size(); ++i)
+        if (std::bit_cast<uint32_t>(a.keys[i].time) != std::bit_cast<uint32_t>(b.keys[i].time) ||
+            std::bit_cast<uint32_t>(a.keys[i].value) != std::bit_cast<uint32_t>(b.keys[i].value))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void Animator::PreparePose(const AnimationClip& clip) {
+    for (const auto& held : clips_)
+        if (held.get() == &clip) posed_ = held;
+    pose_.clear();
     Transform& tr = transform();
-    Color* color = nullptr;
-    bool colorLooked = false;
+    const AnimationCurve* before = nullptr;
     for (const auto& [prop, curve] : clip.curves) {
-        float v = curve.Evaluate(t);
+        PoseCurve pc{};
+        pc.curve = &curve;
+        pc.sameAsBefore = before && SameKeys(*before, curve);
         switch (prop) {
             case AnimProperty::LocalPositionX:
-                tr.localPosition.x = v;
+                pc.target = &tr.localPosition.x;
                 break;
             case AnimProperty::LocalPositionY:
-                tr.localPosition.y = v;
+                pc.target = &tr.localPosition.y;
                 break;
             case AnimProperty::LocalPositionZ:
-                tr.localPosition.z = v;
+                pc.target = &tr.localPosition.z;
                 break;
             case AnimProperty::LocalScaleX:
-                tr.localScale.x = v;
+                pc.target = &tr.localScale.x;
                 break;
             case AnimProperty::LocalScaleY:
-                tr.localScale.y = v;
+                pc.target = &tr.localScale.y;
                 break;
             case AnimProperty::LocalScaleZ:
-                tr.localScale.z = v;
+                pc.target = &tr.localScale.z;
                 break;
             case AnimProperty::Rotation:
-                tr.localRotation = v;
+                pc.target = &tr.localRotation;
                 break;
             case AnimProperty::ColorR:
             case AnimProperty::ColorG:
             case AnimProperty::ColorB:
-            case AnimProperty::ColorA: {
-                if (!colorLooked) {
-                    colorLooked = true;
-                    color = ColorTarget();
-                }
-                if (!color) break;
-                if (prop == AnimProperty::ColorR) color->r = v;
-                if (prop == AnimProperty::ColorG) color->g = v;
-                if (prop == AnimProperty::ColorB) color->b = v;
-                if (prop == AnimProperty::ColorA) color->a = v;
+            case AnimProperty::ColorA:
+                pc.channel = static_cast<uint8_t>(static_cast<int>(prop) -
+                                                  static_cast<int>(AnimProperty::ColorR));
                 break;
+        }
+        pose_.push_back(pc);
+        before = &curve;
+    }
+}
+
+void Animator::RememberSegment(const AnimationCurve& curve, float t, PoseCurve& pc) {
+    pc.low = pc.high = 0;
+    pc.lowStrict = false;
+    const std::vector<Keyframe>& keys = curve.keys;
+    // Only a linear segment that t is inside (not on a key ahead of the first, not at or past
+    // the last): the others read their value otherwise.
+    if (curve.smooth || keys.size() < 2 || !(t > keys.front().time) || t >= keys.back().time)
+        return;
+    const Keyframe& a = keys[pc.segment - 1];
+    const Keyframe& b = keys[pc.segment];
+    const float span = b.time - a.time;
+    if (!(span > 0)) return;
+    pc.low = a.time;
+    pc.high = b.time;
+    // From the first key on, t must be past it (at it the curve reads that key as the first).
+    pc.lowStrict = !(a.time > keys.front().time);
+    pc.startValue = a.value;
+    pc.rise = b.value - a.value;
+    pc.span = span;
+}
+
+void Animator::ApplyPose(const AnimationClip& clip, float t) {
+    if (posed_.get() != &clip) PreparePose(clip);
+    Color* color = nullptr;
+    bool colorLooked = false;
+    float v = 0;
+    for (PoseCurve& pc : pose_) {
+        if (!pc.sameAsBefore) {
+            if ((pc.lowStrict ? t > pc.low : t >= pc.low) && t < pc.high) {
+                v = pc.startValue + pc.rise * ((t - pc.low) / pc.span);
+            } else {
+                v = EvaluateKeys(pc.curve->keys, pc.curve->smooth, t, pc.segment);
+                RememberSegment(*pc.curve, t, pc);
             }
+        }
+        if (pc.target) {
+            *pc.target = v;
+            continue;
+        }
+        if (!colorLooked) {
+            colorLooked = true;
+            color = ColorTarget();
+        }
+        if (!color) continue;
+        switch (pc.channel) {
+            case 0:
+                color->r = v;
+                break;
+            case 1:
+                color->g = v;
+                break;
+            case 2:
+                color->b = v;
+                break;
+            default:
+                color->a = v;
+                break;
         }
     }
 }

@@ -44,6 +44,10 @@ class AnimationCurve {
     /// Inserts a key in time order (a key at an existing time replaces it).
     void AddKey(float time, float value);
     float Evaluate(float t) const;
+    /// The same value, starting the search for t's keys at `segment` (the index of the first
+    /// key after the time last asked) and leaving there the one found: a curve played
+    /// forward finds its keys at once.
+    float Evaluate(float t, uint32_t& segment) const;
     /// Time of the last key (0 when empty).
     float length() const { return keys.empty() ? 0 : keys.back().time; }
 };
@@ -158,6 +162,10 @@ class Animator final : public Component {
         std::string clip;
     };
     void ApplyPose(const AnimationClip& clip, float t);
+    /// Makes `pose_` the current clip's curves (again only when the clip changes).
+    void PreparePose(const AnimationClip& clip);
+    struct PoseCurve;
+    static void RememberSegment(const AnimationCurve& curve, float t, PoseCurve& pc);
     Color* ColorTarget();
     void ConsumeParameters();
     const AnimationClip* FindClip(std::string_view name) const;
@@ -171,6 +179,22 @@ class Animator final : public Component {
     std::map<std::string, bool, std::less<>> bools_;
     std::map<std::string, int, std::less<>> ints_;
     std::vector<std::string> changedBools_, changedInts_;
+
+    // The curves of the clip last posed, each with the segment it was last read in; a curve
+    // with the same keys as the one before it (a scale in x and y) takes its value.
+    struct PoseCurve {
+        const AnimationCurve* curve;
+        float* target;    // the transform's field it drives; null for a colour channel
+        uint8_t channel;  // of a colour: 0 r, 1 g, 2 b, 3 a
+        bool sameAsBefore;
+        bool lowStrict;    // the segment holds from after `low` (the first), else from it
+        uint32_t segment;  // the first key after the time last read
+        // The linear segment last read: for `low` <= t < `high`, the value is worked out as
+        // the curve does, from the same numbers. Empty (high = low = 0) until read.
+        float low, high, startValue, rise, span;
+    };
+    std::vector<PoseCurve> pose_;
+    std::shared_ptr<const AnimationClip> posed_;  // held, so its curves stay valid
 
     // The colour the clips animate: the sprite's, else the UI graphic's.
     Ref<Component> colorOwner_;

@@ -1,6 +1,8 @@
 // Curves, clips, events and the animator's parameters.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "engine/engine.h"
 
 using namespace engine;
@@ -129,6 +131,53 @@ TEST_F(AnimatorTest, RunTimeClipMovesLocalPosition) {
     world.StepSeconds(0.4f);
     EXPECT_FLOAT_EQ(obj.transform().localPosition.x, x);
     EXPECT_EQ(log.Count("EndAnimGamField"), 1);
+}
+
+// The animator remembers where on each curve it last read, and reads a curve with the same
+// keys as the one before it once: what it poses must be, to the bit, what each curve reads at
+// the clip's time, forward, across keys hit exactly, over the loop, after a restart and once
+// the clip is replaced.
+TEST_F(AnimatorTest, PoseIsWhatEachCurveReadsAtTheClipsTime) {
+    auto& sprite = obj.AddComponent<SpriteRenderer>();
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    auto makeClip = [](float shift) {
+        AnimationClip clip{"wobble", 1, true};
+        const AnimationCurve scale{{0, 0}, {0.25f, 1.5f + shift}, {0.5f, 0.75f}, {1, 1}};
+        clip.SetCurve(AnimProperty::LocalScaleX, scale);
+        clip.SetCurve(AnimProperty::LocalScaleY, scale);
+        // The same but for the sign of a zero: read on its own.
+        clip.SetCurve(AnimProperty::LocalScaleZ,
+                      AnimationCurve{{0, -0.0f}, {0.25f, 1.5f + shift}, {0.5f, 0.75f}, {1, 1}});
+        clip.SetCurve(AnimProperty::LocalPositionX,
+                      AnimationCurve{{0.125f, 3}, {0.375f, -1}, {0.4f, -1}, {0.9f, 2 + shift}});
+        AnimationCurve spin{{0, 0}, {0.5f, 90}, {1, 0}};
+        spin.smooth = true;
+        clip.SetCurve(AnimProperty::Rotation, spin);
+        clip.SetCurve(AnimProperty::ColorA, AnimationCurve{{0.2f, 1}, {0.6f, 0.1f}});
+        return clip;
+    };
+    anim.AddClip(makeClip(0));
+    // 0.0625 + 0.9375 ends a pass exactly: the loop starts again at 0, on the first key.
+    const float steps[] = {0.0625f, 0.9375f, 0.125f, 0.01f, 0.3f, 0.0625f, 1.0f / 60, 0.2f};
+    auto check = [&](int step) {
+        const AnimationClip& clip = *anim.currentClip();
+        const Transform& tr = obj.transform();
+        const float got[] = {tr.localScale.x,    tr.localScale.y,  tr.localScale.z,
+                             tr.localPosition.x, tr.localRotation, sprite.color.a};
+        ASSERT_EQ(clip.curves.size(), 6u);
+        for (size_t k = 0; k < 6; ++k)
+            ASSERT_EQ(bits(got[k]), bits(clip.curves[k].second.Evaluate(anim.time())))
+                << "step " << step << ", curve " << k << ", t=" << anim.time();
+    };
+    anim.Play("wobble");
+    check(-1);
+    for (int i = 0; i < 40; ++i) {
+        if (i == 17) anim.Play("wobble");           // back to the start
+        if (i == 29) anim.AddClip(makeClip(0.5f));  // replaced while it plays
+        anim.Advance(steps[i % 8]);
+        check(i);
+    }
+    EXPECT_GT(anim.normalizedTime(), 1);
 }
 
 TEST_F(AnimatorTest, AnimatorsSharingAClipPlayItIndependently) {
