@@ -69,6 +69,8 @@ GameObject& MakePopup(World& w, GameObject& canvas, const char* name, float heig
     GameObject& popup = w.CreateObject(name, &canvas);
     popup.AddComponent<engine::RectTransform>().Stretch();
     popup.AddComponent<Popup>();
+    // Hidden before its parts are made: they are made inactive, so hiding it walks nothing.
+    popup.SetActive(false);
     GameObject& dim = w.CreateObject("Dim", &popup);
     dim.AddComponent<engine::RectTransform>().Stretch();
     auto& shade = dim.AddComponent<engine::Image>();
@@ -90,7 +92,6 @@ GameObject& MakePopup(World& w, GameObject& canvas, const char* name, float heig
     GameObject& text = w.CreateObject("Title", &banner);
     AddRect(text, {560, 100}, {0, 14});
     AddLabel(text, 64, title, kRibbonRim).color = Color::White();
-    popup.SetActive(false);
     return popup;
 }
 
