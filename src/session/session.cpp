@@ -484,7 +484,9 @@ std::vector<std::function<void()>> Session::StartSteps(std::function<void()> aft
     });
     if (afterContent) steps.push_back(std::move(afterContent));
     steps.emplace_back([this] {
-        BuildGameScene(*world_);
+        // The scene's level controller rides on the object the scene is built around; kept
+        // here, so the first ask for it does not walk the whole tree.
+        level_ = BuildGameScene(*world_).GetComponent<LevelManager>();
         // In the game itself, not only on standard error: a player who is not told keeps
         // playing for progress that is lost. Not saving is said for as long as it lasts.
         if (!storeNotice_.empty()) ShowNotice(*world_, storeNotice_, storeSaving_ ? 12.0f : 0.0f);
