@@ -1,9 +1,10 @@
 #include "profile/init_script.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "ads/analytics.h"
 #include "engine/ui.h"
@@ -16,10 +17,27 @@
 
 namespace bloom {
 
+// "Level.%03d.StarsCount" written out by hand: the map reads every level's key each time it
+// shows, and formatting through printf cost more than the lookup itself.
 std::string keys::LevelStarsKey(int level) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "Level.%03d.StarsCount", level);
-    return buf;
+    const bool negative = level < 0;
+    unsigned magnitude =
+        negative ? 0u - static_cast<unsigned>(level) : static_cast<unsigned>(level);
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    static constexpr std::string_view kHead = "Level.", kTail = ".StarsCount";
+    char key[kHead.size() + 1 + sizeof digits + kTail.size()];
+    char* at = std::copy(kHead.begin(), kHead.end(), key);
+    if (negative) *at++ = '-';
+    // At least three characters with the sign, zeros between the sign and the digits.
+    for (int i = count + (negative ? 1 : 0); i < 3; ++i) *at++ = '0';
+    while (count > 0) *at++ = digits[--count];
+    at = std::copy(kTail.begin(), kTail.end(), at);
+    return std::string(key, at);
 }
 
 std::string keys::LevelScoreKey(int level) {

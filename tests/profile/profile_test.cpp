@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include <gtest/gtest.h>
@@ -97,8 +98,17 @@ TEST_F(ProfileFile, APurchaseSurvivesAKilledProcess) {
 }
 
 TEST(ProfileStars, KeysAndSums) {
-    EXPECT_EQ(InitScript::GetLevelKey(7), "Level.007.StarsCount");
-    EXPECT_EQ(InitScript::GetLevelKey(1234), "Level.1234.StarsCount");
+    // Saved profiles hold these keys: the three-place form, zero-padded after any sign.
+    for (const auto& [level, key] : std::initializer_list<std::pair<int, const char*>>{
+             {7, "Level.007.StarsCount"},
+             {0, "Level.000.StarsCount"},
+             {999, "Level.999.StarsCount"},
+             {1234, "Level.1234.StarsCount"},
+             {-5, "Level.-05.StarsCount"},
+             {-123, "Level.-123.StarsCount"},
+             {INT_MIN, "Level.-2147483648.StarsCount"},
+             {INT_MAX, "Level.2147483647.StarsCount"}})
+        EXPECT_EQ(InitScript::GetLevelKey(level), key) << level;
     ProfileWorld p([](engine::Store& s) {
         for (int level = 10; level <= 31; ++level) s.SetInt(InitScript::GetLevelKey(level), 2);
     });
