@@ -109,14 +109,22 @@ std::vector<MapLevel*> LevelsMap::GetMapLevels() {
     if (!_instance || !_instance->levelsRoot) return levels;
     for (const auto& child : _instance->levelsRoot->children())
         if (auto* level = child->GetComponent<MapLevel>()) levels.push_back(level);
-    std::stable_sort(levels.begin(), levels.end(),
-                     [](const MapLevel* a, const MapLevel* b) { return a->Number < b->Number; });
+    // The map builds its buttons in order: sorting is then only a check.
+    const auto byNumber = [](const MapLevel* a, const MapLevel* b) {
+        return a->Number < b->Number;
+    };
+    if (!std::is_sorted(levels.begin(), levels.end(), byNumber))
+        std::stable_sort(levels.begin(), levels.end(), byNumber);
     return levels;
 }
 
 MapLevel* LevelsMap::GetLevel(int number) {
-    for (MapLevel* level : GetMapLevels())
-        if (level->Number == number) return level;
+    // The first of that number in the sorted list is the first of that number among the
+    // buttons: the sort keeps the order of equals.
+    if (!_instance || !_instance->levelsRoot) return nullptr;
+    for (const auto& child : _instance->levelsRoot->children())
+        if (auto* level = child->GetComponent<MapLevel>(); level && level->Number == number)
+            return level;
     return nullptr;
 }
 

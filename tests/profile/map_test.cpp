@@ -1,6 +1,7 @@
 // The map's path follower, camera bounds, found-target button and level completion.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,25 @@ class MapGame : public test::GameFixture {
     }
     MapCamera& camera() { return *MapCamera::Instance; }
 };
+
+TEST(LevelsMap, ListsItsButtonsByNumberAndFindsTheFirstOfANumber) {
+    engine::World world;
+    engine::GameObject& map = world.CreateObject("Map");
+    engine::GameObject& root = world.CreateObject("Levels", &map);
+    // Out of order, with a number twice: the first of the two made is the one found.
+    std::vector<MapLevel*> made;
+    for (int number : {3, 1, 2, 1}) {
+        auto& level = world.CreateObject("Level", &root).AddComponent<MapLevel>();
+        level.Number = number;
+        made.push_back(&level);
+    }
+    map.AddComponent<LevelsMap>();
+    EXPECT_EQ(LevelsMap::GetMapLevels(),
+              (std::vector<MapLevel*>{made[1], made[3], made[2], made[0]}));
+    EXPECT_EQ(LevelsMap::GetLevel(1), made[1]);
+    EXPECT_EQ(LevelsMap::GetLevel(3), made[0]);
+    EXPECT_EQ(LevelsMap::GetLevel(4), nullptr);
+}
 
 TEST_F(MapGame, TheFoundTargetButtonShowsThirteenUnitsAway) {
     const float target = camera().cameraOnTarget;
