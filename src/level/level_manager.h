@@ -203,7 +203,10 @@ class LevelManager final : public engine::Component, public LevelData {
     std::vector<engine::Ref<engine::GameObject>> gratzWords;
     /// Every piece that exists, in creation order; the pieces register themselves. The
     /// same pieces, in the same order, as a search for the tag "Item", without the search.
+    /// A piece that goes leaves an empty slot (readers skip them); the list is closed up,
+    /// in order, once the empty slots are half of it.
     std::vector<engine::Ref<Item>> allItems;
+    size_t allItemsGone = 0;  // empty slots in allItems
     /// Sweeps in progress and falling routines running (what the board still waits for).
     int activeSweeps = 0;
     int fallingRoutines = 0;

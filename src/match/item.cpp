@@ -76,6 +76,7 @@ void Item::Awake() {
     Bind("BombTick", [this] { BombTick(); });
     if (LevelManager* lm = LevelManager::THIS) {
         owner_ = lm;
+        slot_ = lm->allItems.size();
         lm->allItems.emplace_back(this);
     }
     WakeUpdateIfNeeded();
@@ -85,8 +86,20 @@ void Item::OnDestroy() {
     StopIdle();
     if (LevelManager* lm = owner_.get()) {
         auto& list = lm->allItems;
-        auto it = std::find(list.begin(), list.end(), this);
-        if (it != list.end()) list.erase(it);
+        if (slot_ >= list.size() || list[slot_] != this) return;
+        list[slot_].reset();
+        if (++lm->allItemsGone * 2 < list.size()) return;
+        // Close up the list, in order; the pieces left learn their new places.
+        size_t kept = 0;
+        for (engine::Ref<Item>& r : list) {
+            Item* p = r.get();
+            if (!p) continue;
+            p->slot_ = kept;
+            if (&list[kept] != &r) list[kept] = std::move(r);
+            ++kept;
+        }
+        list.resize(kept);
+        lm->allItemsGone = 0;
     }
 }
 

@@ -215,6 +215,7 @@ class Item final : public engine::Component {
     bool moving_ = false;
     engine::Ref<PieceBreathing> breathing_;
     engine::Ref<LevelManager> owner_;  // the controller this piece is registered with
+    size_t slot_ = 0;                  // this piece's place in the controller's allItems
 };
 
 /// Drives the idle breathing of every piece of a world from one fixed step, so pieces at

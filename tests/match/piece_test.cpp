@@ -252,5 +252,35 @@ TEST_F(Pieces, AKindSetByHandWakesThePieceAndTurnsIt) {
     EXPECT_EQ(game.world.componentCount(), calls);  // and off again once it has turned
 }
 
+TEST_F(Pieces, TheListOfAllPiecesKeepsCreationOrderAsPiecesGoAndCome) {
+    Board({"10 10 10 10", "10 10 10 10"}, {"0 1 2 3", "1 2 3 0"});
+    auto live = [&] {
+        std::vector<Item*> out;
+        for (const engine::Ref<Item>& r : level().allItems)
+            if (Item* p = r.get()) out.push_back(p);
+        return out;
+    };
+    std::vector<Item*> want = live();
+    ASSERT_EQ(want.size(), 8u);
+    // Pieces go from the front, the middle and the back, past the point where the list is
+    // closed up, then come anew; after each, the rest are there in the order they came.
+    const std::vector<std::pair<int, int>> steps = {{1, 0}, {3, 1}, {0, 1}, {2, 0}, {0, 0},
+                                                    {1, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 0}};
+    for (const auto& [col, row] : steps) {
+        Square& s = game.Cell(col, row);
+        if (Item* old = s.item.get()) {
+            want.erase(std::find(want.begin(), want.end(), old));
+            s.item = nullptr;
+            game.world.Destroy(&old->gameObject());
+            game.world.Step();
+        } else {
+            want.push_back(s.GenItem(false));
+            game.world.Step();
+        }
+        EXPECT_EQ(live(), want) << "after cell " << col << "," << row;
+    }
+    EXPECT_LE(level().allItems.size(), 2 * want.size() + 1);
+}
+
 }  // namespace
 }  // namespace bloom::test
