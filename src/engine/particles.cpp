@@ -44,27 +44,28 @@ void ParticleSystem::StopSelf() {
     playing_ = false;
 }
 void ParticleSystem::ClearSelf() {
-    for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
-                        &lifetime_, &startSize_})
-        field->clear();
+    stored_ = 0;
     groups_.clear();
+    alive_ = 0;
 }
 
 Particle ParticleSystem::particle(int index) const {
+    Settle();
     const auto i = static_cast<size_t>(index);
     const auto group = std::upper_bound(groups_.begin(), groups_.end(), i,
                                         [](size_t k, const Group& g) { return k < g.end; });
     const float t = group->age;
+    const float px = field(kPx)[i], py = field(kPy)[i], pz = field(kPz)[i];
+    const float vx = field(kVx)[i], vy = field(kVy)[i], vz = field(kVz)[i];
     Particle p;
-    p.velocity = {vx_[i] + gravity.x * t, vy_[i] + gravity.y * t, vz_[i]};
+    p.velocity = {vx + gravity.x * t, vy + gravity.y * t, vz};
     const float half = 0.5f * t * t;
-    p.position = {px_[i] + vx_[i] * t + gravity.x * half, py_[i] + vy_[i] * t + gravity.y * half,
-                  pz_[i] + vz_[i] * t};
-    p.angularVelocity = angularVelocity_[i];
-    p.rotation = rotation_[i] + p.angularVelocity * t;
+    p.position = {px + vx * t + gravity.x * half, py + vy * t + gravity.y * half, pz + vz * t};
+    p.angularVelocity = field(kSpin)[i];
+    p.rotation = field(kRotation)[i] + p.angularVelocity * t;
     p.age = t;
-    p.lifetime = lifetime_[i];
-    p.startSize = startSize_[i];
+    p.lifetime = field(kLifetime)[i];
+    p.startSize = field(kStartSize)[i];
     const float life = Clamp01(p.age / p.lifetime);
     p.size = p.startSize * Lerp(1.0f, endSizeFactor, life);
     p.color = Lerp(startColor, endColor, life);
@@ -72,8 +73,9 @@ Particle ParticleSystem::particle(int index) const {
 }
 
 std::vector<Particle> ParticleSystem::particles() const {
+    Settle();
     std::vector<Particle> out;
-    out.reserve(lifetime_.size());
+    out.reserve(alive_);
     for (int i = 0; i < particleCount(); ++i) out.push_back(particle(i));
     return out;
 }
@@ -83,7 +85,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Update() {
-    if (!playing_ && lifetime_.empty()) {
+    if (!playing_ && alive_ == 0) {
         SetHookActive(Hook::Update, false);  // most pooled effects sit idle: wake on Play or Emit
         return;
     }
@@ -91,25 +93,40 @@ void ParticleSystem::Update() {
     Simulate(unscaledTime ? c.unscaledDeltaTime : c.deltaTime);
 }
 
-void ParticleSystem::Emit(int count) {
-    // Room for the whole burst at once (at least doubling), rather than every field growing
-    // step by step as its particles arrive.
-    const int room = std::min(count, maxParticles - particleCount());
-    if (room <= 0) return;
-    const size_t want = lifetime_.size() + static_cast<size_t>(room);
-    if (want > lifetime_.capacity()) {
-        const size_t grown = std::max(want, 2 * lifetime_.capacity());
-        for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
-                            &lifetime_, &startSize_})
-            field->reserve(grown);
-    }
-    for (int i = 0; i < count && particleCount() < maxParticles; ++i) EmitOne();
+void ParticleSystem::Reserve(size_t count) {
+    if (count <= capacity_) return;
+    const size_t grown = std::max(count, 2 * capacity_);
+    auto fields = std::make_unique_for_overwrite<float[]>(grown * kFields);
+    for (size_t f = 0; f < kFields; ++f)
+        std::copy_n(fields_.get() + f * capacity_, stored_, fields.get() + f * grown);
+    fields_ = std::move(fields);
+    capacity_ = grown;
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::Emit(int count) {
+    const int room = std::min(count, maxParticles - particleCount());
+    if (room <= 0) return;
+    const size_t first = stored_;
+    const size_t want = first + static_cast<size_t>(room);
+    Reserve(want);  // room for the whole burst at once
+    stored_ = want;
+    // A step has aged every group before this frame's (by more than nothing), so a group
+    // still at 0 is this frame's.
+    if (groups_.empty() || groups_.back().age != 0)
+        groups_.push_back({0, std::numeric_limits<float>::infinity(), first, 0});
+    const Vec3 origin = transform().position();
+    for (size_t i = first; i < want; ++i) EmitOne(i, origin);
+    Group& group = groups_.back();
+    group.end = want;
+    group.alive += static_cast<size_t>(room);
+    alive_ += static_cast<size_t>(room);
+    SetHookActive(Hook::Update, true);
+}
+
+void ParticleSystem::EmitOne(size_t at, Vec3 origin) {
     Random& rng = world().random();
     Vec2 offset = shapeRadius > 0 ? rng.insideUnitCircle() * shapeRadius : Vec2{};
-    const Vec3 position = transform().position() + Vec3(offset);
+    const Vec3 position = origin + Vec3(offset);
     float angle = direction + rng.Range(-spread * 0.5f, spread * 0.5f);
     float speed = rng.Range(startSpeedMin, startSpeedMax);
     Vec2 dir = Rotate({1, 0}, angle);
@@ -118,72 +135,81 @@ void ParticleSystem::EmitOne() {
     const float startSize = rng.Range(startSizeMin, startSizeMax);
     const float rotation = rng.Range(startRotationMin, startRotationMax);
     const float angularVelocity = rng.Range(angularVelocityMin, angularVelocityMax);
-    px_.push_back(position.x);
-    py_.push_back(position.y);
-    pz_.push_back(position.z);
-    vx_.push_back(velocity.x);
-    vy_.push_back(velocity.y);
-    vz_.push_back(velocity.z);
-    rotation_.push_back(rotation);
-    angularVelocity_.push_back(angularVelocity);
-    lifetime_.push_back(lifetime);
-    startSize_.push_back(startSize);
-    // A step has aged every group before this frame's (by more than nothing), so a group
-    // still at 0 is this frame's.
-    if (groups_.empty() || groups_.back().age != 0) groups_.push_back({0, lifetime, 0});
+    field(kPx)[at] = position.x;
+    field(kPy)[at] = position.y;
+    field(kPz)[at] = position.z;
+    field(kVx)[at] = velocity.x;
+    field(kVy)[at] = velocity.y;
+    field(kVz)[at] = velocity.z;
+    field(kRotation)[at] = rotation;
+    field(kSpin)[at] = angularVelocity;
+    field(kLifetime)[at] = lifetime;
+    field(kStartSize)[at] = startSize;
     Group& group = groups_.back();
-    group.end = lifetime_.size();
     group.soonest = std::min(group.soonest, lifetime);
-    SetHookActive(Hook::Update, true);
+}
+
+void ParticleSystem::Settle() const {
+    // Reading does not change what is read: the dead are out of sight either way.
+    if (alive_ != stored_) const_cast<ParticleSystem*>(this)->RemoveDead();
 }
 
 void ParticleSystem::RemoveDead() {
     // Those whose life is over leave; the others keep their order.
-    float* fields[] = {
-        px_.data(),        py_.data(),      pz_.data(),       vx_.data(),
-        vy_.data(),        vz_.data(),      rotation_.data(), angularVelocity_.data(),
-        startSize_.data(), lifetime_.data()};
+    const float* lifetime = field(kLifetime);
     size_t kept = 0;
     size_t begin = 0;
     size_t groupsKept = 0;
     for (Group& g : groups_) {
         const size_t end = g.end;
-        if (g.age < g.soonest && kept == begin) {
+        if (g.alive == end - begin && kept == begin) {
             kept = end;  // none died and none moved: stays where it is
-        } else {
-            float soonest = std::numeric_limits<float>::infinity();
-            const size_t from = kept;
+        } else if (g.alive > 0) {
             for (size_t i = begin; i < end; ++i) {
-                if (g.age >= lifetime_[i]) continue;
-                soonest = std::min(soonest, lifetime_[i]);
-                if (kept != i)
-                    for (float* f : fields) f[kept] = f[i];
+                if (g.age >= lifetime[i]) continue;
+                if (kept != i) {
+                    float* f = fields_.get();
+                    for (size_t k = 0; k < kFields; ++k, f += capacity_) f[kept] = f[i];
+                }
                 ++kept;
             }
-            if (kept == from) {
-                begin = end;
-                continue;  // all of them died
-            }
-            g.soonest = soonest;
         }
+        begin = end;
+        if (g.alive == 0) continue;  // all of them died
         g.end = kept;
         groups_[groupsKept++] = g;
-        begin = end;
     }
     groups_.resize(groupsKept);
-    for (auto* field : {&px_, &py_, &pz_, &vx_, &vy_, &vz_, &rotation_, &angularVelocity_,
-                        &lifetime_, &startSize_})
-        field->resize(kept);
+    stored_ = kept;
 }
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
-    bool died = false;
+    size_t begin = 0;
+    const float* lifetime = field(kLifetime);
     for (Group& g : groups_) {
         g.age += dt;
-        died |= g.age >= g.soonest;
+        if (g.age >= g.soonest) {
+            // Some died: count the living again and find the next to die.
+            size_t alive = 0;
+            float soonest = std::numeric_limits<float>::infinity();
+            for (size_t i = begin; i < g.end; ++i) {
+                const float life = lifetime[i];
+                if (g.age >= life) continue;
+                ++alive;
+                soonest = std::min(soonest, life);
+            }
+            alive_ -= g.alive - alive;
+            g.alive = alive;
+            g.soonest = soonest;
+        }
+        begin = g.end;
     }
-    if (died) RemoveDead();
+    if (alive_ == 0) {
+        if (stored_ > 0) ClearSelf();
+    } else if (stored_ - alive_ > std::max<size_t>(alive_, 64)) {
+        RemoveDead();  // the dead are not read for long (nothing draws them): let them go
+    }
 
     if (!playing_) return;
     cycleTime_ += dt;

@@ -8,6 +8,7 @@
 // step adds the frame's time to each such group and looks at its particles only when the
 // soonest of them dies.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,8 @@ class ParticleSystem final : public Component {
     void Emit(int count);
     bool isPlaying() const { return playing_; }
     /// Playing, or particles still alive.
-    bool IsAlive() const { return playing_ || !lifetime_.empty(); }
-    int particleCount() const { return static_cast<int>(lifetime_.size()); }
+    bool IsAlive() const { return playing_ || alive_ > 0; }
+    int particleCount() const { return static_cast<int>(alive_); }
     /// Living particle i (0 <= i < particleCount()), oldest first.
     Particle particle(int i) const;
     /// Every living particle, oldest first (a copy).
@@ -81,26 +82,37 @@ class ParticleSystem final : public Component {
     void Update() override;
 
   private:
-    void EmitOne();
+    void EmitOne(size_t at, Vec3 origin);
     void ForEach(bool withChildren, void (ParticleSystem::*fn)());
     void PlaySelf();
     void StopSelf();
     void ClearSelf();
 
     void RemoveDead();
+    /// Those that died are taken out before the living are read.
+    void Settle() const;
 
-    // One array per field, all of one length: the particles as they were emitted.
-    std::vector<float> px_, py_, pz_, vx_, vy_, vz_;
-    std::vector<float> rotation_, angularVelocity_, lifetime_, startSize_;
+    // The particles as they were emitted, field by field in one buffer (field f of particle i
+    // at f * capacity_ + i), the dead among them until they are read or outnumber the living
+    // (a particle is dead once its group's age reaches its lifetime).
+    enum Field { kPx, kPy, kPz, kVx, kVy, kVz, kRotation, kSpin, kLifetime, kStartSize, kFields };
+    float* field(Field f) { return fields_.get() + static_cast<size_t>(f) * capacity_; }
+    const float* field(Field f) const { return fields_.get() + static_cast<size_t>(f) * capacity_; }
+    void Reserve(size_t count);
+    std::unique_ptr<float[]> fields_;
+    size_t capacity_ = 0;
+    size_t stored_ = 0;
     // The particles emitted in one frame, [previous group's end, end), share one age: summed
     // frame by frame, as each particle's own would be. `soonest` is the shortest lifetime
-    // among them.
+    // among the living of them.
     struct Group {
         float age = 0;
         float soonest = 0;
         size_t end = 0;
+        size_t alive = 0;
     };
     std::vector<Group> groups_;
+    size_t alive_ = 0;
     bool playing_ = false;
     bool autoPlayed_ = false;
     float cycleTime_ = 0;

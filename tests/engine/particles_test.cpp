@@ -111,6 +111,46 @@ TEST_F(ParticlesTest, ParticlesDieInTheStepTheirSummedAgeReachesTheirLifetime) {
     EXPECT_GT(model.size(), 5u);
 }
 
+// The dead are taken out when the particles are read (or once they outnumber the living):
+// a system read only now and then counts and reads the same as one read every frame.
+TEST(Particles, ReadingNowAndThenFindsTheSameParticles) {
+    struct Run {
+        World world{7};
+        ParticleSystem& ps = world.CreateObject("fx").AddComponent<ParticleSystem>();
+        Run() {
+            ps.playOnAwake = false;
+            ps.startLifetimeMin = 0.02f;
+            ps.startLifetimeMax = 0.5f;
+            ps.startSpeedMin = 1;
+            ps.startSpeedMax = 2;
+        }
+    };
+    Run every, seldom;
+    for (int frame = 0; frame < 150; ++frame) {
+        const int emit = frame % 11 == 0 ? 12 : frame % 2;
+        for (Run* r : {&every, &seldom}) {
+            r->ps.Emit(emit);
+            r->ps.Simulate(frame % 4 == 0 ? 0.02f : 1.0f / 60);
+        }
+        const std::vector<Particle> all = every.ps.particles();
+        ASSERT_EQ(seldom.ps.particleCount(), every.ps.particleCount()) << "frame " << frame;
+        ASSERT_EQ(seldom.ps.IsAlive(), every.ps.IsAlive());
+        if (frame % 25 != 24) continue;
+        const std::vector<Particle> some = seldom.ps.particles();
+        ASSERT_EQ(some.size(), all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            ASSERT_EQ(some[i].lifetime, all[i].lifetime) << "frame " << frame << ", particle " << i;
+            ASSERT_EQ(some[i].age, all[i].age);
+            ASSERT_EQ(some[i].position, all[i].position);
+        }
+    }
+    for (int frame = 0; frame < 40; ++frame)
+        for (Run* r : {&every, &seldom}) r->ps.Simulate(1.0f / 60);
+    EXPECT_EQ(every.ps.particleCount(), 0);
+    EXPECT_EQ(seldom.ps.particleCount(), 0);
+    EXPECT_FALSE(seldom.ps.IsAlive());
+}
+
 TEST_F(ParticlesTest, MotionIsWorkedOutFromTheAge) {
     obj.transform().localPosition = {2, 1, 0.5f};
     ps.Stop(false, true);
