@@ -241,6 +241,11 @@ void LevelManager::Update() {
         if (input.GetKeyDown(engine::Key::L)) Limit = 1;
     }
     if (input.GetKeyUp(engine::Key::Back)) OpenPause();
+    // No chain to draw and the pointer neither down nor let go: the input step would do
+    // nothing, so there is no need to ask whether a dialog holds the pointer.
+    if (line && destroyAnyway.empty() && !chainLineShown && !input.GetMouseButton() &&
+        !input.GetMouseButtonUp())
+        return;
     // A dialog over the board (the picture card, shown while play goes on) takes the
     // pointer: a press beside its card does not reach the pieces.
     if (GameStatus == GameState::Playing && Popup::OpenDialog(world())) return;

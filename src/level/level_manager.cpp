@@ -152,8 +152,7 @@ Square* LevelManager::GetSquare(int col, int row, bool safe) const {
 std::vector<Square*> LevelManager::GetSquares() const {
     std::vector<Square*> out;
     out.reserve(squaresArray.size());
-    for (int row = 0; row < maxRows; ++row)
-        for (int col = 0; col < maxCols; ++col) out.push_back(CellAt(col, row));
+    ForEachSquare([&out](Square* s) { out.push_back(s); });
     return out;
 }
 
@@ -188,8 +187,9 @@ std::vector<Item*> LevelManager::GetColumn(int col) const {
 
 std::vector<Item*> LevelManager::GetItems() const {
     std::vector<Item*> out;
-    for (Square* s : GetSquares())
+    ForEachSquare([&out](Square* s) {
         if (s && s->item) out.push_back(s->item.get());
+    });
     return out;
 }
 

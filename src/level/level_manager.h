@@ -126,6 +126,13 @@ class LevelManager final : public engine::Component, public LevelData {
     // Board queries (all lists are new; "clamped" moves outside coordinates to the edge).
     Square* GetSquare(int col, int row, bool safe = false) const;
     std::vector<Square*> GetSquares() const;
+    /// Calls `fn(Square*)` for each cell in the order of GetSquares (null for none), without
+    /// making the list.
+    template <class F>
+    void ForEachSquare(F&& fn) const {
+        for (int row = 0; row < maxRows; ++row)
+            for (int col = 0; col < maxCols; ++col) fn(CellAt(col, row));
+    }
     std::vector<Square*> GetRowSquare(int row) const;
     std::vector<Square*> GetColumnSquare(int col) const;
     std::vector<Item*> GetRow(int row) const;

@@ -93,8 +93,9 @@ void HighlightManager::ClearHighlight(bool) {
     crossedExtraItems.clear();
     LevelManager* lm = LevelManager::THIS;
     if (!lm) return;
-    for (Square* s : lm->GetSquares())
+    lm->ForEachSquare([](Square* s) {
         if (s) s->HighLight(false, kShade);
+    });
 }
 
 void HighlightManager::StopAndClearAll() {
