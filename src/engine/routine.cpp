@@ -19,7 +19,9 @@ void FreeFrame(void* frame, std::size_t size) noexcept {
     GiveBlock(frame, size);
 }
 
-void SetWait(Routine::Handle h, WaitKind kind, double amount, std::function<bool()> pred) {
+namespace {
+
+RoutineState& MarkWait(Routine::Handle h, WaitKind kind) {
     RoutineState* s = h.promise().state;
     assert(s && "a routine waited without being started by a component");
     const Clock& c = s->scheduler->clock();
@@ -28,9 +30,21 @@ void SetWait(Routine::Handle h, WaitKind kind, double amount, std::function<bool
     s->setFrame = c.frameCount;
     s->setFixed = c.fixedStepCount;
     s->setInEndOfFrame = s->scheduler->inEndOfFrame();
-    s->predicate = std::move(pred);
-    if (kind == WaitKind::Seconds) s->until = c.time + amount;
-    if (kind == WaitKind::RealSeconds) s->until = c.unscaledTime + amount;
+    return *s;
+}
+
+}  // namespace
+
+void SetWait(Routine::Handle h, WaitKind kind, double amount) {
+    RoutineState& s = MarkWait(h, kind);
+    if (s.predicate) s.predicate = nullptr;  // none is left from a wait before (Run drops it)
+    const Clock& c = s.scheduler->clock();
+    if (kind == WaitKind::Seconds) s.until = c.time + amount;
+    if (kind == WaitKind::RealSeconds) s.until = c.unscaledTime + amount;
+}
+
+void SetWaitUntil(Routine::Handle h, std::function<bool()> pred) {
+    MarkWait(h, WaitKind::Until).predicate = std::move(pred);
 }
 }  // namespace detail
 
@@ -65,7 +79,7 @@ uint64_t Scheduler::Start(Component* owner, Routine routine, std::string name) {
 
 void Scheduler::Run(RoutineState& s) {
     SetWaitKind(s, WaitKind::None);
-    s.predicate = nullptr;
+    if (s.predicate) s.predicate = nullptr;
     s.running = true;
     ++depth_;
     try {

@@ -128,8 +128,10 @@ class [[nodiscard]] Routine {
 };
 
 namespace detail {
-void SetWait(Routine::Handle h, WaitKind kind, double amount, std::function<bool()> pred = {});
-}
+/// Sets a wait of time or phase (not Until): no condition is made or moved for it.
+void SetWait(Routine::Handle h, WaitKind kind, double amount);
+void SetWaitUntil(Routine::Handle h, std::function<bool()> pred);
+}  // namespace detail
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
@@ -166,9 +168,7 @@ struct Until {
     std::function<bool()> predicate;
     explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
     bool await_ready() const { return predicate(); }
-    void await_suspend(Routine::Handle h) const {
-        detail::SetWait(h, WaitKind::Until, 0, predicate);
-    }
+    void await_suspend(Routine::Handle h) const { detail::SetWaitUntil(h, predicate); }
     void await_resume() const noexcept {}
 };
 /// Waits while `pred` holds (the mirror of Until).

@@ -1,5 +1,7 @@
 #include "match/chain_line.h"
 
+#include <algorithm>
+
 namespace bloom {
 
 void Line::Collect() {
@@ -31,18 +33,19 @@ int Line::enabledSegments() {
 }
 
 void Line::SetVertexCount(int n) {
-    std::vector<engine::LineRenderer*> segments = Segments();
-    if (static_cast<int>(segments.size()) < n) {
+    // The segments as Segments() gives them, without a copy of the list.
+    if (!collected_ || std::any_of(segments_.begin(), segments_.end(),
+                                   [](const engine::Ref<engine::LineRenderer>& r) { return !r; }))
+        Collect();
+    if (static_cast<int>(segments_.size()) < n) {
         if (engine::GameObject* seg = world().Instantiate(segmentPrefab, {}, &gameObject())) {
-            if (auto* r = seg->GetComponent<engine::LineRenderer>()) {
-                segments.push_back(r);
-                segments_.emplace_back(r);
-            }
+            if (auto* r = seg->GetComponent<engine::LineRenderer>()) segments_.emplace_back(r);
         }
     }
-    for (size_t i = 0; i < segments.size(); ++i) {
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        engine::LineRenderer* r = segments_[i].get();
         const bool on = static_cast<int>(i) < n;
-        if (segments[i]->enabled() != on) segments[i]->SetEnabled(on);
+        if (r->enabled() != on) r->SetEnabled(on);
     }
 }
 
