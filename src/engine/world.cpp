@@ -21,7 +21,7 @@ World::~World() {
 void World::Clear() {
     scheduler_.StopEverything();
     // Let every component see its end while all objects still exist, then free the tree.
-    TearDown(*root_);
+    TearDown(*root_, true);
     scheduler_.StopEverything();
     root_->children_.clear();
     root_->components_.clear();
@@ -141,17 +141,18 @@ void World::Destroy(Component* component) {
     destroyQueue_.push_back({nullptr, component, -1});
 }
 
-void World::TearDown(GameObject& object) {
+void World::TearDown(GameObject& object, bool wholeWorld) {
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component* c = object.components_[i].get();
         if (c->destroyed_) continue;
         DeliverDisable(c);
         if (c->awoken_) c->OnDestroy();
         c->destroyed_ = true;
+        if (wholeWorld) continue;
         scheduler_.StopAll(c);
         Unlist(c);
     }
-    for (size_t i = 0; i < object.children_.size(); ++i) TearDown(*object.children_[i]);
+    for (size_t i = 0; i < object.children_.size(); ++i) TearDown(*object.children_[i], wholeWorld);
 }
 
 void World::DestroyNow(GameObject* object) {

@@ -136,7 +136,9 @@ class World {
     void DeliverDisable(Component* c);
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* c);
-    void TearDown(GameObject& object);
+    /// Delivers the end to every component of the subtree. With `wholeWorld` the per-frame
+    /// lists and the routines are left alone: Clear empties them all at once afterwards.
+    void TearDown(GameObject& object, bool wholeWorld = false);
     void ProcessDestroys();
     void Unlist(Component* c);
     /// Puts `c` in or out of each per-frame list by whether that phase may call it.

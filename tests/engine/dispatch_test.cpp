@@ -15,8 +15,12 @@ class Ticker : public Component {
   public:
     Ticker(Lines& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
     std::function<void()> onUpdate;
+    std::function<void()> onDestroy;
 
   protected:
+    void OnDestroy() override {
+        if (onDestroy) onDestroy();
+    }
     void Update() override {
         log_.push_back(tag_);
         if (onUpdate) onUpdate();
@@ -189,6 +193,33 @@ TEST_F(DispatchTest, ClearingTheWorldFromAHookEndsThePhase) {
     a.onUpdate = [this] { world.Clear(); };
     EXPECT_EQ(Frame(), (Lines{"a"}));
     EXPECT_EQ(world.componentCount(), 0u);
+}
+
+Routine Forever(Lines& log) {
+    for (;;) {
+        log.push_back("routine");
+        co_await NextFrame();
+    }
+}
+
+TEST_F(DispatchTest, ClearingTheWorldLeavesNothingRunningEvenWhatItsEndStarted) {
+    Ticker& a = Add("a");
+    Ticker& b = Add("b");
+    Ticker& c = Add("c");
+    world.Step();
+    c.SetHookActive(Component::Hook::Update, false);
+    // a's end, before b and c end, starts a routine on b and wakes c.
+    a.onDestroy = [&] {
+        b.StartCoroutine(Forever(log), "Forever");
+        c.SetHookActive(Component::Hook::Update, true);
+    };
+    b.StartCoroutine(Forever(log), "Forever");
+    world.Clear();
+    EXPECT_TRUE(world.scheduler().Running().empty());
+    EXPECT_EQ(world.componentCount(), 0u);
+    EXPECT_EQ(Frame(), Lines{});
+    Add("d");
+    EXPECT_EQ(Frame(), (Lines{"d"}));
 }
 
 TEST(DispatchIdle, AnimatorSleepsWhenIdleAndWakesOnTriggerOrPlay) {
