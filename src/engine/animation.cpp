@@ -151,6 +151,11 @@ const AnimationClip* Animator::GetClip(std::string_view n) const {
 bool Animator::Play(std::string_view n) {
     const int index = ClipIndex(n);
     if (index < 0) return false;
+    PlayAt(index);
+    return true;
+}
+
+void Animator::PlayAt(int index) {
     current_ = index;
     time_ = 0;
     loops_ = 0;
@@ -159,7 +164,6 @@ bool Animator::Play(std::string_view n) {
     ++playSerial_;
     SetHookActive(Hook::Update, true);
     ApplyPose(*clips_[static_cast<size_t>(index)], 0);
-    return true;
 }
 
 void Animator::Stop() {
@@ -267,10 +271,9 @@ void Animator::ConsumeParameters() {
     for (size_t i = 0; i < triggers_.size();) {
         auto mapped = triggerClips_.find(triggers_[i]);
         const std::string& clip = mapped != triggerClips_.end() ? mapped->second : triggers_[i];
-        if (HasClip(clip)) {
-            std::string name = clip;
+        if (const int index = ClipIndex(clip); index >= 0) {
             triggers_.erase(triggers_.begin() + static_cast<std::ptrdiff_t>(i));
-            Play(name);
+            PlayAt(index);
         } else {
             ++i;
         }

@@ -161,6 +161,8 @@ class Animator final : public Component {
         int value;
         std::string clip;
     };
+    /// Play of the clip at `index` in `clips_`.
+    void PlayAt(int index);
     void ApplyPose(const AnimationClip& clip, float t);
     /// Makes `pose_` the current clip's curves (again only when the clip changes).
     void PreparePose(const AnimationClip& clip);
