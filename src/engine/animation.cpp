@@ -37,7 +37,9 @@ void AnimationCurve::AddKey(float time, float value) {
 
 namespace {
 
-// The value of sorted `keys` at t, starting the search at `segment` (see Evaluate).
+// The value of sorted `keys` at t. The search for t's keys starts at `segment` (the index of the
+// first key after the time last asked) and leaves there the one found, so a curve played
+// forward finds its keys at once.
 inline float EvaluateKeys(const std::vector<Keyframe>& keyList, bool smooth, float t,
                           uint32_t& segment) {
     const size_t n = keyList.size();
@@ -86,10 +88,6 @@ inline float EvaluateKeys(const std::vector<Keyframe>& keyList, bool smooth, flo
 
 float AnimationCurve::Evaluate(float t) const {
     uint32_t segment = 0;
-    return EvaluateKeys(keys, smooth, t, segment);
-}
-
-float AnimationCurve::Evaluate(float t, uint32_t& segment) const {
     return EvaluateKeys(keys, smooth, t, segment);
 }
 
@@ -324,7 +322,7 @@ void Animator::Advance(float dt) {
             to = len;
             playing_ = false;
         }
-        if (firstEvent <= to) collect(time_, to, includeFrom);
+        collect(time_, to, includeFrom);
     } else {
         // A frame longer than many passes (a tiny clip) fires each event at most a few times.
         constexpr int kMaxPassesPerFrame = 16;

@@ -44,10 +44,6 @@ class AnimationCurve {
     /// Inserts a key in time order (a key at an existing time replaces it).
     void AddKey(float time, float value);
     float Evaluate(float t) const;
-    /// The same value, starting the search for t's keys at `segment` (the index of the first
-    /// key after the time last asked) and leaving there the one found: a curve played
-    /// forward finds its keys at once.
-    float Evaluate(float t, uint32_t& segment) const;
     /// Time of the last key (0 when empty).
     float length() const { return keys.empty() ? 0 : keys.back().time; }
 };

@@ -146,28 +146,10 @@ class ChainPricer {
         path_.push_back(cell);
     }
 
-    void Pop() {
-        const Cell cell = path_.back();
-        path_.pop_back();
-        const BoardCell& c = board_.at(cell.col, cell.row);
-        sum_ -= cellValue_[Index(cell.col, cell.row)];
-        if (c.kind == ItemsTypes::HORIZONTAL_STRIPPED) --horizontal_;
-        if (c.kind == ItemsTypes::VERTICAL_STRIPPED) --vertical_;
-        if (c.type == SquareTypes::WIREBLOCK) cages_.pop_back();
-    }
-
     int Value() const {
         const int n = static_cast<int>(path_.size());
-        int v = sum_;
-        // Every chain piece damages a cage under the chain by the chain's length.
-        for (const int hp : cages_) {
-            if (hp > n) continue;
-            v += w_.obstacle;
-            if (board_.target == Target::CAGES) v += w_.goal;
-        }
-        if (!path_.empty()) v += SweptValue(path_.back(), horizontal_, vertical_);
-        v += w_.bonus * (n / 6);
-        return v;
+        if (path_.empty()) return Finish(sum_, n);
+        return Finish(sum_, n, path_.back(), horizontal_, vertical_, cages_.data(), cages_.size());
     }
 
     // The pieces the chain's striped pieces sweep from where it ends.
@@ -188,14 +170,13 @@ class ChainPricer {
     int Finish(int sum, int length, Cell last, int horizontal, int vertical, const int* cages,
                size_t cageCount) const {
         int v = sum;
+        // Every chain piece damages a cage under the chain by the chain's length.
         for (size_t i = 0; i < cageCount; ++i) {
             if (cages[i] > length) continue;
             v += w_.obstacle;
             if (board_.target == Target::CAGES) v += w_.goal;
         }
-        v += SweptValue(last, horizontal, vertical);
-        v += w_.bonus * (length / 6);
-        return v;
+        return Finish(v + SweptValue(last, horizontal, vertical), length);
     }
 
   private:

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <unistd.h>
+#endif
+
 namespace bloom::sdl {
 
 namespace fs = std::filesystem;
@@ -32,6 +36,7 @@ std::string ComposeCacheFolder(const std::function<const char*(const char*)>& ge
 
 void KeepComposeTable() {
 #if defined(__linux__) && !defined(__ANDROID__)
+    if (geteuid() == 0) return;  // libX11 keeps no parsed table for root: no folder to make
     const std::string folder =
         ComposeCacheFolder([](const char* name) { return std::getenv(name); },
                            [](const std::string& path) {

@@ -19,8 +19,8 @@ std::string ComposeCacheFolder(const std::function<const char*(const char*)>& ge
                                const std::function<bool(const std::string&)>& isFolder);
 
 /// Creates that folder and sets `XCOMPOSECACHE` to it, before SDL starts (and before any
-/// other thread runs, as it changes the environment). Does nothing where the folder
-/// cannot be made, or off X11 desktops.
+/// other thread runs, as it changes the environment). Does nothing for root (libX11
+/// keeps no parsed table for it), where the folder cannot be made, or off X11 desktops.
 void KeepComposeTable();
 
 }  // namespace bloom::sdl
