@@ -1,6 +1,7 @@
 #include "profile/init_script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -20,24 +21,22 @@ namespace bloom {
 // "Level.%03d.StarsCount" written out by hand: the map reads every level's key each time it
 // shows, and formatting through printf cost more than the lookup itself.
 std::string keys::LevelStarsKey(int level) {
+    // As "%03d": at least three characters with the sign, zeros between the sign and digits.
     const bool negative = level < 0;
-    unsigned magnitude =
+    const unsigned magnitude =
         negative ? 0u - static_cast<unsigned>(level) : static_cast<unsigned>(level);
     char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    static constexpr std::string_view kHead = "Level.", kTail = ".StarsCount";
-    char key[kHead.size() + 1 + sizeof digits + kTail.size()];
-    char* at = std::copy(kHead.begin(), kHead.end(), key);
-    if (negative) *at++ = '-';
-    // At least three characters with the sign, zeros between the sign and the digits.
-    for (int i = count + (negative ? 1 : 0); i < 3; ++i) *at++ = '0';
-    while (count > 0) *at++ = digits[--count];
-    at = std::copy(kTail.begin(), kTail.end(), at);
-    return std::string(key, at);
+    const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const size_t count = static_cast<size_t>(end - digits);
+    const size_t width = negative ? 2 : 3;
+    std::string key;
+    key.reserve(32);
+    key += "Level.";
+    if (negative) key += '-';
+    if (count < width) key.append(width - count, '0');
+    key.append(digits, count);
+    key += ".StarsCount";
+    return key;
 }
 
 std::string keys::LevelScoreKey(int level) {
