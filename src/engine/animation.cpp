@@ -322,7 +322,8 @@ void Animator::Advance(float dt) {
             to = len;
             playing_ = false;
         }
-        collect(time_, to, includeFrom);
+        // Checked here too: the common frame then makes no call at all.
+        if (firstEvent <= to) collect(time_, to, includeFrom);
     } else {
         // A frame longer than many passes (a tiny clip) fires each event at most a few times.
         constexpr int kMaxPassesPerFrame = 16;

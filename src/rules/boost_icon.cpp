@@ -92,21 +92,10 @@ engine::GameObject* BoostIcon::LookUp(KeptChild& kept, const char* path) const {
     return child;
 }
 
-namespace {
-
-// What SetActive does, skipped where it would change nothing (asked every frame).
-void ShowAs(engine::GameObject* obj, bool show) {
-    if (!obj) return;
-    const engine::GameObject* parent = obj->parent();
-    const bool inHierarchy = show && parent && parent->activeInHierarchy();
-    if (obj->activeSelf() != show || obj->activeInHierarchy() != inHierarchy) obj->SetActive(show);
-}
-
-}  // namespace
-
 void BoostIcon::ShowPlus(bool show) {
-    ShowAs(Kept(plus_, "Indicator/Plus"), show);
-    ShowAs(Kept(count_, "Indicator/Count"), !show);
+    // Asked every frame: SetActive itself does nothing where nothing changes.
+    if (engine::GameObject* plus = Kept(plus_, "Indicator/Plus")) plus->SetActive(show);
+    if (engine::GameObject* count = Kept(count_, "Indicator/Count")) count->SetActive(!show);
 }
 
 void BoostIcon::Check() {
