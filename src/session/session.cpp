@@ -162,7 +162,8 @@ Session::Session(SessionOptions options)
     if (options_.storePath.empty()) {
         store_ = std::make_unique<engine::MemoryStore>();
     } else {
-        auto store = engine::SqliteStore::Open(options_.storePath);
+        auto store = options_.storeOpening.valid() ? options_.storeOpening.get()
+                                                   : engine::SqliteStore::Open(options_.storePath);
         storeNotice_ = store->Opening().notice;
         storeSaving_ = store->Opening().saving;
         store_ = std::move(store);

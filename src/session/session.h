@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "ads/analytics.h"
 #include "ads/scripted_ad_network.h"
 #include "engine/engine.h"
+#include "engine/sqlite_store.h"
 #include "session/json.h"
 #include "session/pieces.h"
 #include "session/session_error.h"
@@ -34,6 +36,9 @@ struct SessionOptions {
     int screenHeight = 1920;
     /// The store's file; empty keeps the store in memory.
     std::string storePath;
+    /// The store at storePath, already being opened on another thread (the window's start
+    /// overlaps it): the session waits for it instead of opening the file itself.
+    std::future<std::unique_ptr<engine::SqliteStore>> storeOpening;
     /// A JSON file of remote settings (read at start and every ten minutes); empty: those
     /// of the online service at serverUrl, or the defaults without one.
     std::string settingsPath;

@@ -154,12 +154,17 @@ class GameRun {
   public:
     /// `decoding`: the pictures, decoding since before SDL started (or nothing: they start
     /// decoding once SDL has).
+    /// `storeOpening`: the profile being opened at `storePath` meanwhile (or nothing: the
+    /// demo has none).
     GameRun(const GameOptions& options_, std::ostream& out_, std::ostream& err_, double started_,
-            std::future<AtlasSheets> decoding)
+            std::future<AtlasSheets> decoding, std::string storePath_,
+            std::future<std::unique_ptr<engine::SqliteStore>> storeOpening_)
         : options(options_),
           out(out_),
           err(err_),
           started(started_),
+          storePath(std::move(storePath_)),
+          storeOpening(std::move(storeOpening_)),
           bench(options_.benchFrames, options_.benchIdle),
           sprites(std::move(decoding)) {}
 
@@ -181,6 +186,8 @@ class GameRun {
     std::ostream& out;
     std::ostream& err;
     const double started;
+    const std::string storePath;
+    std::future<std::unique_ptr<engine::SqliteStore>> storeOpening;
     double windowReady = 0;
     double gameReady = 0;
     double firstFrame = -1;
@@ -261,8 +268,8 @@ int GameRun::Start() {
             so.seed = seed;
             so.screenWidth = mapping.drawableWidth;
             so.screenHeight = mapping.drawableHeight;
-            so.storePath =
-                options.storePath.empty() ? engine::SqliteStore::DefaultPath() : options.storePath;
+            so.storePath = storePath;
+            so.storeOpening = std::move(storeOpening);
             so.settingsPath = options.settingsPath;
             // Our own ad network, drawn in the window; analytics in the user's data folder.
             StandInAdOptions ads;
@@ -499,7 +506,20 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         IMG_Init(IMG_INIT_PNG);
         decoding = SdlRenderer::DecodeSprites(AssetsDir());
     }
-    GameRun run(options, out, err, started, std::move(decoding));
+    // Nor does opening the profile, which SDL's start (much of it reading the keyboard's
+    // compose table) would otherwise wait for: it opens on a thread of its own. The store
+    // reads numbers through SQLite, which leaves the C locale alone, so SDL setting the
+    // locale meanwhile does not touch it.
+    std::string storePath;
+    std::future<std::unique_ptr<engine::SqliteStore>> storeOpening;
+    if (!options.demo) {
+        storePath =
+            options.storePath.empty() ? engine::SqliteStore::DefaultPath() : options.storePath;
+        storeOpening = std::async(std::launch::async,
+                                  [storePath] { return engine::SqliteStore::Open(storePath); });
+    }
+    GameRun run(options, out, err, started, std::move(decoding), storePath,
+                std::move(storeOpening));
     if (const int status = run.Start(); status != 0) return status;
     run.Loop();
     return run.Finish();
