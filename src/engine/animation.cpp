@@ -120,6 +120,10 @@ void Animator::AddClip(std::shared_ptr<const AnimationClip> clip) {
     if (!clip) return;
     for (auto& c : clips_)
         if (c->name == clip->name) {
+            if (c.get() == posed_) {
+                posed_ = nullptr;
+                pose_.clear();
+            }
             c = std::move(clip);
             SetHookActive(Hook::Update, true);
             return;
@@ -295,6 +299,19 @@ void Animator::ConsumeParameters() {
 void Animator::Advance(float dt) {
     if (!playing_ || current_ < 0 || !(dt > 0)) return;
     const AnimationClip& clip = *clips_[static_cast<size_t>(current_)];
+    // The common frame: a clip that goes on, with no event reached (time_ and dt are past 0,
+    // so `to` before the length means the clip has one).
+    const float to = time_ + dt;
+    if (!clip.loop && to < clip.length && (clip.events.empty() || clip.events.front().time > to)) {
+        fresh_ = false;
+        time_ = to;
+        ApplyPose(clip, to);
+        return;
+    }
+    AdvanceFar(clip, dt);
+}
+
+void Animator::AdvanceFar(const AnimationClip& clip, float dt) {
     const float len = clip.length;
     bool includeFrom = fresh_;
     fresh_ = false;
@@ -350,22 +367,26 @@ void Animator::Advance(float dt) {
     }
 }
 
-Color* Animator::ColorTarget() {
-    // Looked up again only when the object's components change (or the one found is gone).
-    const size_t count = gameObject().components().size();
-    if (count != colorLookedAt_ || (colorSource_ == nullptr) != (colorOwner_.get() == nullptr)) {
-        colorLookedAt_ = count;
-        colorSource_ = nullptr;
-        colorOwner_.reset();
-        if (auto* s = GetComponent<SpriteRenderer>()) {
-            colorSource_ = &s->color;
-            colorOwner_ = s;
-        } else if (auto* g = GetComponent<Graphic>()) {
-            colorSource_ = &g->color;
-            colorOwner_ = g;
-        }
+Color* Animator::FindColorTarget() {
+    colorLookedAt_ = gameObject().components().size();
+    colorSource_ = nullptr;
+    colorOwner_.reset();
+    if (auto* s = GetComponent<SpriteRenderer>()) {
+        colorSource_ = &s->color;
+        colorOwner_ = s;
+    } else if (auto* g = GetComponent<Graphic>()) {
+        colorSource_ = &g->color;
+        colorOwner_ = g;
     }
-    return colorOwner_ ? colorSource_ : nullptr;
+    return colorSource_;
+}
+
+inline Color* Animator::ColorTarget() {
+    // Looked up again only when the object's components change (or the one found is gone).
+    if (gameObject().components().size() != colorLookedAt_ ||
+        (colorSource_ == nullptr) != (colorOwner_.get() == nullptr))
+        return FindColorTarget();
+    return colorSource_;
 }
 
 namespace {
@@ -379,98 +400,156 @@ bool SameKeys(const AnimationCurve& a, const AnimationCurve& b) {
     return true;
 }
 
+// A flat stretch reads `value` as value + 0 * ((t - low) / 1): that is the value itself when
+// it is a number other than -0 (which would read +0) and t - low stays finite.
+constexpr float kFlatReach = 1e30f;
+
+bool FlatReadsAsIs(float value, float time) {
+    return !std::isnan(value) && !(value == 0 && std::signbit(value)) &&
+           std::fabs(time) < kFlatReach;
+}
+
 }  // namespace
 
 void Animator::PreparePose(const AnimationClip& clip) {
-    for (const auto& held : clips_)
-        if (held.get() == &clip) posed_ = held;
+    posed_ = &clip;
     pose_.clear();
     Transform& tr = transform();
-    const AnimationCurve* before = nullptr;
-    for (const auto& [prop, curve] : clip.curves) {
-        PoseCurve pc{};
-        pc.curve = &curve;
-        pc.sameAsBefore = before && SameKeys(*before, curve);
-        switch (prop) {
-            case AnimProperty::LocalPositionX:
-                pc.target = &tr.localPosition.x;
-                break;
-            case AnimProperty::LocalPositionY:
-                pc.target = &tr.localPosition.y;
-                break;
-            case AnimProperty::LocalPositionZ:
-                pc.target = &tr.localPosition.z;
-                break;
-            case AnimProperty::LocalScaleX:
-                pc.target = &tr.localScale.x;
-                break;
-            case AnimProperty::LocalScaleY:
-                pc.target = &tr.localScale.y;
-                break;
-            case AnimProperty::LocalScaleZ:
-                pc.target = &tr.localScale.z;
-                break;
-            case AnimProperty::Rotation:
-                pc.target = &tr.localRotation;
-                break;
-            case AnimProperty::ColorR:
-            case AnimProperty::ColorG:
-            case AnimProperty::ColorB:
-            case AnimProperty::ColorA:
-                pc.channel = static_cast<uint8_t>(static_cast<int>(prop) -
-                                                  static_cast<int>(AnimProperty::ColorR));
-                break;
+    // Two passes, the transform's curves first: the colour's then share one look for the
+    // colour they drive.
+    for (int colour = 0; colour < 2; ++colour) {
+        const AnimationCurve* before = nullptr;
+        for (const auto& [prop, curve] : clip.curves) {
+            const bool isColour = prop >= AnimProperty::ColorR;
+            if (isColour != (colour == 1)) continue;
+            PoseCurve pc{};
+            pc.curve = &curve;
+            pc.sameAsBefore = before && SameKeys(*before, curve);
+            switch (prop) {
+                case AnimProperty::LocalPositionX:
+                    pc.target = &tr.localPosition.x;
+                    break;
+                case AnimProperty::LocalPositionY:
+                    pc.target = &tr.localPosition.y;
+                    break;
+                case AnimProperty::LocalPositionZ:
+                    pc.target = &tr.localPosition.z;
+                    break;
+                case AnimProperty::LocalScaleX:
+                    pc.target = &tr.localScale.x;
+                    break;
+                case AnimProperty::LocalScaleY:
+                    pc.target = &tr.localScale.y;
+                    break;
+                case AnimProperty::LocalScaleZ:
+                    pc.target = &tr.localScale.z;
+                    break;
+                case AnimProperty::Rotation:
+                    pc.target = &tr.localRotation;
+                    break;
+                case AnimProperty::ColorR:
+                case AnimProperty::ColorG:
+                case AnimProperty::ColorB:
+                case AnimProperty::ColorA:
+                    pc.channel = static_cast<uint8_t>(static_cast<int>(prop) -
+                                                      static_cast<int>(AnimProperty::ColorR));
+                    break;
+            }
+            // A linear curve whose keys all hold one value reads it at every time.
+            const std::vector<Keyframe>& keys = curve.keys;
+            bool flat = !curve.smooth && !keys.empty();
+            for (size_t k = 0; flat && k < keys.size(); ++k)
+                flat = std::bit_cast<uint32_t>(keys[k].value) ==
+                           std::bit_cast<uint32_t>(keys[0].value) &&
+                       FlatReadsAsIs(keys[k].value, keys[k].time);
+            if (flat) {
+                pc.low = -kFlatReach;
+                pc.high = kFlatReach;
+                pc.startValue = keys[0].value;
+                pc.rise = 0;
+                pc.span = 1;
+            }
+            pose_.push_back(pc);
+            before = &curve;
         }
-        pose_.push_back(pc);
-        before = &curve;
+        if (colour == 0) transformCurves_ = pose_.size();
     }
 }
 
-void Animator::RememberSegment(const AnimationCurve& curve, float t, PoseCurve& pc) {
+float Animator::ReadCurve(PoseCurve& pc, float t) {
+    const AnimationCurve& curve = *pc.curve;
+    const std::vector<Keyframe>& keyList = curve.keys;
+    const size_t n = keyList.size();
     pc.low = pc.high = 0;
     pc.lowStrict = false;
-    const std::vector<Keyframe>& keys = curve.keys;
-    // Only a linear segment that t is inside (not on a key ahead of the first, not at or past
-    // the last): the others read their value otherwise.
-    if (curve.smooth || keys.size() < 2 || !(t > keys.front().time) || t >= keys.back().time)
-        return;
-    const Keyframe& a = keys[pc.segment - 1];
-    const Keyframe& b = keys[pc.segment];
+    if (curve.smooth || n < 2) return EvaluateKeys(keyList, curve.smooth, t, pc.segment);
+    const Keyframe* keys = keyList.data();
+    if (!(t > keys[0].time)) return keys[0].value;
+    const Keyframe& last = keys[n - 1];
+    if (t >= last.time) {
+        // Held from the last key on.
+        if (keys[0].time < last.time && FlatReadsAsIs(last.value, last.time)) {
+            pc.low = last.time;
+            pc.high = kFlatReach;
+            pc.startValue = last.value;
+            pc.rise = 0;
+            pc.span = 1;
+        }
+        return last.value;
+    }
+    // The first key after t (1..n-1), found as EvaluateKeys finds it.
+    size_t i = pc.segment;
+    if (i == 0 || i >= n || !(t < keys[i].time) || (i > 1 && t < keys[i - 1].time)) {
+        if (i >= 1 && i + 1 < n && !(t < keys[i].time) && t < keys[i + 1].time) {
+            ++i;  // on into the next segment, as playing forward does
+        } else if (n <= 8) {
+            i = 1;
+            while (!(t < keys[i].time)) ++i;
+        } else {
+            i = static_cast<size_t>(
+                std::upper_bound(keys, keys + n, t,
+                                 [](float v, const Keyframe& k) { return v < k.time; }) -
+                keys);
+        }
+        pc.segment = static_cast<uint32_t>(i);
+    }
+    const Keyframe& a = keys[i - 1];
+    const Keyframe& b = keys[i];
     const float span = b.time - a.time;
-    if (!(span > 0)) return;
+    if (span <= 0) return b.value;
     pc.low = a.time;
     pc.high = b.time;
     // From the first key on, t must be past it (at it the curve reads that key as the first).
-    pc.lowStrict = !(a.time > keys.front().time);
+    pc.lowStrict = !(a.time > keys[0].time);
     pc.startValue = a.value;
     pc.rise = b.value - a.value;
     pc.span = span;
+    return a.value + pc.rise * ((t - a.time) / span);
 }
 
-void Animator::ApplyPose(const AnimationClip& clip, float t) {
-    if (posed_.get() != &clip) PreparePose(clip);
-    Color* color = nullptr;
-    bool colorLooked = false;
+inline void Animator::ApplyPose(const AnimationClip& clip, float t) {
+    if (posed_ != &clip) PreparePose(clip);
+    PoseCurve* pc = pose_.data();
+    PoseCurve* const colours = pc + transformCurves_;
+    PoseCurve* const end = pc + pose_.size();
     float v = 0;
-    for (PoseCurve& pc : pose_) {
-        if (!pc.sameAsBefore) {
-            if ((pc.lowStrict ? t > pc.low : t >= pc.low) && t < pc.high) {
-                v = pc.startValue + pc.rise * ((t - pc.low) / pc.span);
-            } else {
-                v = EvaluateKeys(pc.curve->keys, pc.curve->smooth, t, pc.segment);
-                RememberSegment(*pc.curve, t, pc);
-            }
-        }
-        if (pc.target) {
-            *pc.target = v;
-            continue;
-        }
-        if (!colorLooked) {
-            colorLooked = true;
-            color = ColorTarget();
-        }
+    auto read = [&v, t](PoseCurve& c) {
+        if (c.sameAsBefore) return;
+        if ((c.lowStrict ? t > c.low : t >= c.low) && t < c.high)
+            v = c.startValue + c.rise * ((t - c.low) / c.span);
+        else
+            v = ReadCurve(c, t);
+    };
+    for (; pc != colours; ++pc) {
+        read(*pc);
+        *pc->target = v;
+    }
+    if (pc == end) return;
+    Color* color = ColorTarget();
+    for (; pc != end; ++pc) {
+        read(*pc);
         if (!color) continue;
-        switch (pc.channel) {
+        switch (pc->channel) {
             case 0:
                 color->r = v;
                 break;

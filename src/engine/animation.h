@@ -159,12 +159,17 @@ class Animator final : public Component {
     };
     /// Play of the clip at `index` in `clips_`.
     void PlayAt(int index);
+    /// Advance for a frame that ends the clip, loops it or reaches an event.
+    void AdvanceFar(const AnimationClip& clip, float dt);
     void ApplyPose(const AnimationClip& clip, float t);
     /// Makes `pose_` the current clip's curves (again only when the clip changes).
     void PreparePose(const AnimationClip& clip);
     struct PoseCurve;
-    static void RememberSegment(const AnimationCurve& curve, float t, PoseCurve& pc);
+    /// The value of `pc`'s curve at t, read from its keys; `pc` remembers the stretch of
+    /// time t is in where the value is worked out as the curve does (none if t is in none).
+    static float ReadCurve(PoseCurve& pc, float t);
     Color* ColorTarget();
+    Color* FindColorTarget();
     void ConsumeParameters();
     const AnimationClip* FindClip(std::string_view name) const;
     int ClipIndex(std::string_view name) const;
@@ -178,21 +183,27 @@ class Animator final : public Component {
     std::map<std::string, int, std::less<>> ints_;
     std::vector<std::string> changedBools_, changedInts_;
 
-    // The curves of the clip last posed, each with the segment it was last read in; a curve
-    // with the same keys as the one before it (a scale in x and y) takes its value.
+    // The curves of the clip last posed, each with the stretch of time it was last read in;
+    // a curve with the same keys as the one before it (a scale in x and y) takes its value.
+    // The transform's curves come first, then the colour's.
     struct PoseCurve {
         const AnimationCurve* curve;
         float* target;    // the transform's field it drives; null for a colour channel
         uint8_t channel;  // of a colour: 0 r, 1 g, 2 b, 3 a
         bool sameAsBefore;
-        bool lowStrict;    // the segment holds from after `low` (the first), else from it
+        bool lowStrict;    // the stretch holds from after `low`, else from it
         uint32_t segment;  // the first key after the time last read
-        // The linear segment last read: for `low` <= t < `high`, the value is worked out as
-        // the curve does, from the same numbers. Empty (high = low = 0) until read.
+        // The stretch last read: for `low` <= t < `high`, the value is
+        // startValue + rise * ((t - low) / span), to the bit what the curve reads there: a
+        // linear segment, or (rise 0) a flat part that reads one key's value: after the last
+        // key, or all of a curve whose keys share one value. Empty (high = low = 0) until read.
         float low, high, startValue, rise, span;
     };
     std::vector<PoseCurve> pose_;
-    std::shared_ptr<const AnimationClip> posed_;  // held, so its curves stay valid
+    size_t transformCurves_ = 0;  // pose_[0, transformCurves_) drive the transform
+    // The clip pose_ was made for: one of clips_ (replacing it in AddClip forgets it, so
+    // its curves stay valid while it is here).
+    const AnimationClip* posed_ = nullptr;
 
     // The colour the clips animate: the sprite's, else the UI graphic's.
     Ref<Component> colorOwner_;

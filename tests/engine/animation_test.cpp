@@ -154,6 +154,13 @@ TEST_F(AnimatorTest, PoseIsWhatEachCurveReadsAtTheClipsTime) {
         spin.smooth = true;
         clip.SetCurve(AnimProperty::Rotation, spin);
         clip.SetCurve(AnimProperty::ColorA, AnimationCurve{{0.2f, 1}, {0.6f, 0.1f}});
+        // Flat all along (one of them at -0), held after an early last key (once at -0), and
+        // a single key.
+        clip.SetCurve(AnimProperty::LocalPositionY, AnimationCurve::Constant(0, 1, 0.5f + shift));
+        clip.SetCurve(AnimProperty::LocalPositionZ, AnimationCurve::Constant(0.1f, 0.7f, -0.0f));
+        clip.SetCurve(AnimProperty::ColorR, AnimationCurve{{0, 0.2f}, {0.3f, 0.9f - shift}});
+        clip.SetCurve(AnimProperty::ColorG, AnimationCurve{{0, 1}, {0.4f, -0.0f}});
+        clip.SetCurve(AnimProperty::ColorB, AnimationCurve{{0.5f, 0.7f}});
         return clip;
     };
     anim.AddClip(makeClip(0));
@@ -162,10 +169,12 @@ TEST_F(AnimatorTest, PoseIsWhatEachCurveReadsAtTheClipsTime) {
     auto check = [&](int step) {
         const AnimationClip& clip = *anim.currentClip();
         const Transform& tr = obj.transform();
-        const float got[] = {tr.localScale.x,    tr.localScale.y,  tr.localScale.z,
-                             tr.localPosition.x, tr.localRotation, sprite.color.a};
-        ASSERT_EQ(clip.curves.size(), 6u);
-        for (size_t k = 0; k < 6; ++k)
+        const float got[] = {tr.localScale.x,    tr.localScale.y,    tr.localScale.z,
+                             tr.localPosition.x, tr.localRotation,   sprite.color.a,
+                             tr.localPosition.y, tr.localPosition.z, sprite.color.r,
+                             sprite.color.g,     sprite.color.b};
+        ASSERT_EQ(clip.curves.size(), std::size(got));
+        for (size_t k = 0; k < std::size(got); ++k)
             ASSERT_EQ(bits(got[k]), bits(clip.curves[k].second.Evaluate(anim.time())))
                 << "step " << step << ", curve " << k << ", t=" << anim.time();
     };
