@@ -9,11 +9,22 @@ namespace engine {
 
 // --- Transform -------------------------------------------------------------------------
 
-Transform* Transform::parent() const {
-    GameObject* p = owner_->parent_;
-    if (!p || !p->parent_) return nullptr;  // the scene root is not a parent to the game
-    return &p->transform_;
+namespace {
+
+// Both are worked out at every step of a walk up the tree (a piece's fall, a pointer
+// query over the board): kept inline.
+[[gnu::always_inline]] inline float DivideOrZero(float a, float s) {
+    return s != 0 ? a / s : 0.0f;
 }
+
+/// Undoes one transform's own offset, rotation and scale in the plane.
+[[gnu::always_inline]] inline Vec2 UndoLocalXY(const Transform& t, Vec2 p) {
+    Vec2 d{p.x - t.localPosition.x, p.y - t.localPosition.y};
+    if (t.localRotation != 0) d = Rotate(d, -t.localRotation);
+    return {DivideOrZero(d.x, t.localScale.x), DivideOrZero(d.y, t.localScale.y)};
+}
+
+}  // namespace
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec2 scaled{local.x * localScale.x, local.y * localScale.y};
@@ -22,21 +33,6 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     const Transform* up = parent();
     return up ? up->TransformPoint(p) : p;
 }
-
-namespace {
-
-float DivideOrZero(float a, float s) {
-    return s != 0 ? a / s : 0.0f;
-}
-
-/// Undoes one transform's own offset, rotation and scale in the plane.
-Vec2 UndoLocalXY(const Transform& t, Vec2 p) {
-    Vec2 d{p.x - t.localPosition.x, p.y - t.localPosition.y};
-    if (t.localRotation != 0) d = Rotate(d, -t.localRotation);
-    return {DivideOrZero(d.x, t.localScale.x), DivideOrZero(d.y, t.localScale.y)};
-}
-
-}  // namespace
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     const Transform* up = parent();
@@ -238,7 +234,8 @@ bool GameObject::SendMessage(std::string_view name_, const std::vector<std::stri
     bool any = false;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
-        if (!c->destroyed_ && c->Invoke(name_, args)) any = true;
+        // Most components bind nothing: passed over without a call.
+        if (!c->destroyed_ && !c->operations_.empty() && c->Invoke(name_, args)) any = true;
     }
     return any;
 }

@@ -405,6 +405,12 @@ class Component : public Object {
     bool destroyed_ = false;
 };
 
+inline Transform* Transform::parent() const {
+    GameObject* p = owner_->parent_;
+    if (!p || !p->parent_) return nullptr;  // the scene root is not a parent to the game
+    return &p->transform_;
+}
+
 template <class T>
 T* ComponentAs(Component* c) {
     if (c->typeKey_ == TypeKey<T>()) return static_cast<T*>(c);
