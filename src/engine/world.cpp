@@ -278,28 +278,47 @@ void World::CompactLists() {
         auto& list = lists_[l];
         auto& join = joining_[l];
         if (!listDirty_[l] && join.empty()) continue;
-        // Merge the listed and the joining components, both in creation order.
-        merged_.clear();
-        merged_.reserve(list.size() + join.size());
-        size_t j = 0;
-        auto takeJoining = [&] {
-            Component* joiner = join[j++];
+        // In place: the listed close up over the empty slots, then the joining are merged
+        // in from the back, both in creation order. Only those that move are written.
+        size_t kept = list.size();
+        if (listDirty_[l]) {
+            kept = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                Component* c = list[i];
+                if (!c) continue;
+                if (kept != i) {
+                    list[kept] = c;
+                    c->slots_[l] = kept;
+                }
+                ++kept;
+            }
+        }
+        size_t joiners = 0;
+        for (Component* joiner : join) {
             if (joiner->where_[l] == Component::kJoining)
-                merged_.push_back(joiner);
+                ++joiners;
             else
                 joiner->where_[l] = Component::kOut;  // it left again before the merge
-        };
-        for (Component* c : list) {
-            if (!c) continue;
-            while (j < join.size() && join[j]->order_ < c->order_) takeJoining();
-            merged_.push_back(c);
         }
-        while (j < join.size()) takeJoining();
-        for (size_t k = 0; k < merged_.size(); ++k) {
-            merged_[k]->slots_[l] = k;
-            merged_[k]->where_[l] = Component::kListed;
+        list.resize(kept + joiners);
+        size_t w = kept + joiners, i = kept, j = join.size();
+        while (j > 0) {
+            Component* joiner = join[j - 1];
+            if (joiner->where_[l] != Component::kJoining) {
+                --j;
+                continue;
+            }
+            Component* c;
+            if (i > 0 && list[i - 1]->order_ > joiner->order_) {
+                c = list[--i];
+            } else {
+                c = joiner;
+                c->where_[l] = Component::kListed;
+                --j;
+            }
+            list[--w] = c;
+            c->slots_[l] = w;
         }
-        list.swap(merged_);
         join.clear();
         listDirty_[l] = false;
     }

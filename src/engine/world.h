@@ -173,7 +173,6 @@ class World {
     // the end of the frame.
     std::vector<Component*> lists_[Component::kHookLists];
     std::vector<Component*> joining_[Component::kHookLists];
-    std::vector<Component*> merged_;  // scratch for compaction
     bool listDirty_[Component::kHookLists] = {};
     uint64_t joinEdits_[Component::kHookLists] = {};
     uint64_t nextOrder_ = 0;
