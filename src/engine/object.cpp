@@ -269,6 +269,11 @@ void Component::SetEnabled(bool enabled) {
         world().DeliverDisable(this);
 }
 
+void Component::NotOverridden(int list) {
+    unusedHooks_ |= 1u << list;
+    if (owner_) world().Relist(this, list);
+}
+
 void Component::SetHookActive(Hook hook, bool active) {
     const unsigned bit = 1u << static_cast<int>(hook);
     if (active == !(sleepingHooks_ & bit)) return;

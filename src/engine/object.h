@@ -362,9 +362,9 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() { unusedHooks_ |= 1u << kUpdateList; }
-    virtual void FixedUpdate() { unusedHooks_ |= 1u << kFixedList; }
-    virtual void LateUpdate() { unusedHooks_ |= 1u << kLateList; }
+    virtual void Update() { NotOverridden(kUpdateList); }
+    virtual void FixedUpdate() { NotOverridden(kFixedList); }
+    virtual void LateUpdate() { NotOverridden(kLateList); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -380,6 +380,8 @@ class Component : public Object {
     // creation order at the end of the frame), or left behind among the joining (it left
     // again before the merge; skipped, and dropped at the merge).
     static constexpr uint8_t kOut = 0, kListed = 1, kJoining = 2, kLeftJoining = 3;
+    /// A base hook ran: the component leaves that phase's list for good.
+    void NotOverridden(int list);
     GameObject* owner_ = nullptr;
     const void* typeKey_ = nullptr;  // TypeKey of the class it was made as
     // One of the two kinds: an operation without arguments is kept as it was given, not

@@ -386,14 +386,14 @@ void World::ForEachListed(int l, Visit visit) {
 
 template <class Hook>
 void World::RunHook(int l, Hook hook) {
-    const uint64_t clears = clears_;
     ForEachListed(l, [&](Component* comp) {
-        // Listed means active in the hierarchy: the object is not read here (a cache miss
-        // per component on a big board); the component's own flags still are.
-        assert(!comp->started_ || !comp->enabled_ || comp->owner_->activeInHierarchy());
-        if (!comp->started_ || !comp->enabled_ || comp->destroyed_) return;
+        // Listed means started, enabled, alive and active in the hierarchy: whatever changes
+        // one of these takes the component out at once (a null slot, or left among the
+        // joining), so nothing is checked again here. A base hook that runs takes its
+        // component out itself.
+        assert(comp->started_ && comp->enabled_ && !comp->destroyed_ &&
+               comp->owner_->activeInHierarchy());
         hook(comp);
-        if (clears_ == clears && (comp->unusedHooks_ & (1u << l))) Relist(comp, l);
     });
 }
 

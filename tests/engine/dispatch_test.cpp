@@ -175,6 +175,58 @@ TEST_F(DispatchTest, DeactivatedAndDisabledComponentsRejoinInCreationOrder) {
     EXPECT_EQ(Frame(), (Lines{"a", "c"}));
 }
 
+TEST_F(DispatchTest, ComponentTurnedOffByAnEarlierOneIsNotCalledThatFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Ticker& c)> act;
+        Lines thisFrame, nextFrame;
+    };
+    const Case cases[] = {
+        {"disabled", [](Ticker& c) { c.SetEnabled(false); }, {"a", "b"}, {"a", "b"}},
+        {"deactivated", [](Ticker& c) { c.gameObject().SetActive(false); }, {"a", "b"}, {"a", "b"}},
+        {"its parent deactivated",
+         [](Ticker& c) { c.gameObject().parent()->SetActive(false); },
+         {"a", "b"},
+         {"a", "b"}},
+        {"destroyed (at the end of the frame)",
+         [this](Ticker& c) { world.Destroy(&c.gameObject()); },
+         {"a", "b", "c"},
+         {"a", "b"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        world.Clear();
+        Add("a");
+        Ticker& b = Add("b");
+        GameObject& holder = world.CreateObject("holder");
+        Ticker& c = world.CreateObject("c", &holder).AddComponent<Ticker>(log, "c");
+        world.Step();  // all three started and listed
+        b.onUpdate = [&] { k.act(c); };
+        EXPECT_EQ(Frame(), k.thisFrame);
+        b.onUpdate = nullptr;
+        EXPECT_EQ(Frame(), k.nextFrame);
+    }
+}
+
+TEST(DispatchBaseHooks, AComponentLeavesEveryPhaseItDoesNotOverride) {
+    struct LateOnly : Component {
+        int late = 0;
+        void LateUpdate() override { ++late; }
+    };
+    struct Nothing : Component {};
+    World world;
+    auto& late = world.CreateObject("late").AddComponent<LateOnly>();
+    world.CreateObject("idle").AddComponent<Nothing>();
+    for (int i = 0; i < 3; ++i) world.Step();
+    EXPECT_EQ(late.late, 3);
+    EXPECT_EQ(world.componentCount(), 1u) << "only the late hook is still called";
+    late.SetEnabled(false);
+    late.SetEnabled(true);
+    world.Step();
+    EXPECT_EQ(late.late, 4);
+    EXPECT_EQ(world.componentCount(), 1u) << "re-enabled, it rejoins only the late list";
+}
+
 TEST_F(DispatchTest, ComponentsOfAnInactiveObjectStartWhenItIsActivated) {
     GameObject& parked = world.CreateObject("parked");
     parked.SetActive(false);
