@@ -271,6 +271,7 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::NotOverridden(int list) {
     unusedHooks_ |= 1u << list;
+    World::NoteBaseHook(typeKey_, list);
     if (owner_) world().Relist(this, list);
 }
 

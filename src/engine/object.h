@@ -358,7 +358,9 @@ class Component : public Object {
 
   protected:
     // The base versions of the per-frame hooks note that they are not overridden, so the
-    // world stops calling them: a frame costs only what the components really do.
+    // world stops calling them: a frame costs only what the components really do. What one
+    // component of a class notes holds for every component of that class (an override
+    // never calls the base's per-frame hook).
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

@@ -145,6 +145,11 @@ class World {
     void Relist(Component* c);
     void Relist(Component* c, int list);
     static bool Wants(const Component* c, int list);
+    /// The per-frame hooks that components of a class (by TypeKey) have been seen to leave
+    /// to the base: a class's hooks are the same for each of its components, so a new one
+    /// never joins those lists (learnt per thread; nothing for a component without a key).
+    static unsigned BaseHooksOf(const void* typeKey);
+    static void NoteBaseHook(const void* typeKey, int list);
     void CompactLists();
     template <class Hook>
     void RunHook(int list, Hook hook);

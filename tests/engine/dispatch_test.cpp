@@ -225,6 +225,17 @@ TEST(DispatchBaseHooks, AComponentLeavesEveryPhaseItDoesNotOverride) {
     world.Step();
     EXPECT_EQ(late.late, 4);
     EXPECT_EQ(world.componentCount(), 1u) << "re-enabled, it rejoins only the late list";
+    // Another of the same class, and one of a class that overrides Update: each is called
+    // in the phases its class overrides, from its first frame on.
+    auto& second = world.CreateObject("late2").AddComponent<LateOnly>();
+    Lines log;
+    world.CreateObject("ticker").AddComponent<Ticker>(log, "t");
+    world.Step();
+    world.Step();
+    EXPECT_EQ(second.late, 2);
+    EXPECT_EQ(late.late, 6);
+    EXPECT_EQ(log, (Lines{"t", "t.late", "t", "t.late"}));
+    EXPECT_EQ(world.componentCount(), 4u) << "two late hooks, the ticker in both phases";
 }
 
 TEST_F(DispatchTest, ComponentsOfAnInactiveObjectStartWhenItIsActivated) {
