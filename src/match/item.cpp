@@ -381,22 +381,31 @@ void Item::IdleStep() {
         StopIdle();
         return;
     }
+    SetBreathStep();
     Breathe();
 }
 
-inline void Item::Breathe() {
+void Item::SetBreathStep() {
+    // Worked out once: the speed is set as the breathing starts.
     const float step = engine::Clock::fixedDeltaTime * idle_.speed;
+    idle_.shrinkX = -step;
+    idle_.shrinkY = step;
+}
+
+inline void Item::Breathe() {
+    // x - step is x + (-step) to the bit, and x + step is x - (-step): the pair moves by one
+    // add or one subtract.
     if (idle_.shrinking) {
         if (xScale > idle_.low) {
-            xScale -= step;
-            yScale += step;
+            xScale += idle_.shrinkX;
+            yScale += idle_.shrinkY;
         } else {
             idle_.shrinking = false;
         }
     } else {
         if (xScale < idle_.high) {
-            xScale += step;
-            yScale -= step;
+            xScale -= idle_.shrinkX;
+            yScale -= idle_.shrinkY;
         } else {
             idle_.shrinking = true;
         }
@@ -427,6 +436,7 @@ void PieceBreathing::Awake() {
 }
 
 void PieceBreathing::Add(Item& piece) {
+    piece.SetBreathStep();
     if (Has(piece)) return;
     piece.idle_.slot = pieces_.size();
     pieces_.push_back(&piece);
