@@ -317,11 +317,8 @@ void Animator::AdvanceFar(const AnimationClip& clip, float dt) {
     fresh_ = false;
 
     // Collect the due events first: handlers may play other clips, add clips or stop us.
-    struct Due {
-        std::string function;
-        std::vector<std::string> args;
-    };
-    std::vector<Due> due;
+    // The clip is held while they run, so its events stay valid even if one replaces it.
+    std::vector<const AnimationEvent*> due;
     // Most frames reach no event (most clips have none): only those that do walk them.
     const float firstEvent =
         clip.events.empty() ? std::numeric_limits<float>::infinity() : clip.events.front().time;
@@ -329,7 +326,7 @@ void Animator::AdvanceFar(const AnimationClip& clip, float dt) {
         if (firstEvent > to) return;
         for (const AnimationEvent& e : clip.events) {
             if (e.time > to) break;
-            if (e.time > from || (inclusive && e.time >= from)) due.push_back({e.function, e.args});
+            if (e.time > from || (inclusive && e.time >= from)) due.push_back(&e);
         }
     };
 
@@ -360,9 +357,11 @@ void Animator::AdvanceFar(const AnimationClip& clip, float dt) {
     time_ = to;
     ApplyPose(clip, to);
 
+    if (due.empty()) return;
+    const std::shared_ptr<const AnimationClip> held = clips_[static_cast<size_t>(current_)];
     const uint64_t serial = playSerial_;
-    for (const Due& d : due) {
-        gameObject().SendMessage(d.function, d.args);
+    for (const AnimationEvent* e : due) {
+        gameObject().SendMessage(e->function, e->args);
         if (playSerial_ != serial) break;  // a handler started another clip
     }
 }
@@ -413,66 +412,67 @@ bool FlatReadsAsIs(float value, float time) {
 
 void Animator::PreparePose(const AnimationClip& clip) {
     posed_ = &clip;
-    pose_.clear();
+    const size_t n = clip.curves.size();
+    pose_.resize(n);
     Transform& tr = transform();
-    // Two passes, the transform's curves first: the colour's then share one look for the
-    // colour they drive.
-    for (int colour = 0; colour < 2; ++colour) {
-        const AnimationCurve* before = nullptr;
-        for (const auto& [prop, curve] : clip.curves) {
-            const bool isColour = prop >= AnimProperty::ColorR;
-            if (isColour != (colour == 1)) continue;
-            PoseCurve pc{};
-            pc.curve = &curve;
-            pc.sameAsBefore = before && SameKeys(*before, curve);
-            switch (prop) {
-                case AnimProperty::LocalPositionX:
-                    pc.target = &tr.localPosition.x;
-                    break;
-                case AnimProperty::LocalPositionY:
-                    pc.target = &tr.localPosition.y;
-                    break;
-                case AnimProperty::LocalPositionZ:
-                    pc.target = &tr.localPosition.z;
-                    break;
-                case AnimProperty::LocalScaleX:
-                    pc.target = &tr.localScale.x;
-                    break;
-                case AnimProperty::LocalScaleY:
-                    pc.target = &tr.localScale.y;
-                    break;
-                case AnimProperty::LocalScaleZ:
-                    pc.target = &tr.localScale.z;
-                    break;
-                case AnimProperty::Rotation:
-                    pc.target = &tr.localRotation;
-                    break;
-                case AnimProperty::ColorR:
-                case AnimProperty::ColorG:
-                case AnimProperty::ColorB:
-                case AnimProperty::ColorA:
-                    pc.channel = static_cast<uint8_t>(static_cast<int>(prop) -
-                                                      static_cast<int>(AnimProperty::ColorR));
-                    break;
-            }
-            // A linear curve whose keys all hold one value reads it at every time.
-            const std::vector<Keyframe>& keys = curve.keys;
-            bool flat = !curve.smooth && !keys.empty();
-            for (size_t k = 0; flat && k < keys.size(); ++k)
-                flat = std::bit_cast<uint32_t>(keys[k].value) ==
-                           std::bit_cast<uint32_t>(keys[0].value) &&
-                       FlatReadsAsIs(keys[k].value, keys[k].time);
-            if (flat) {
-                pc.low = -kFlatReach;
-                pc.high = kFlatReach;
-                pc.startValue = keys[0].value;
-                pc.rise = 0;
-                pc.span = 1;
-            }
-            pose_.push_back(pc);
-            before = &curve;
+    // The transform's curves from the front, the colour's from the back: these then share
+    // one look for the colour they drive.
+    size_t front = 0, back = n;
+    for (const auto& [prop, curve] : clip.curves) {
+        PoseCurve& pc = prop >= AnimProperty::ColorR ? pose_[--back] : pose_[front++];
+        pc = PoseCurve{};
+        pc.curve = &curve;
+        switch (prop) {
+            case AnimProperty::LocalPositionX:
+                pc.target = &tr.localPosition.x;
+                break;
+            case AnimProperty::LocalPositionY:
+                pc.target = &tr.localPosition.y;
+                break;
+            case AnimProperty::LocalPositionZ:
+                pc.target = &tr.localPosition.z;
+                break;
+            case AnimProperty::LocalScaleX:
+                pc.target = &tr.localScale.x;
+                break;
+            case AnimProperty::LocalScaleY:
+                pc.target = &tr.localScale.y;
+                break;
+            case AnimProperty::LocalScaleZ:
+                pc.target = &tr.localScale.z;
+                break;
+            case AnimProperty::Rotation:
+                pc.target = &tr.localRotation;
+                break;
+            case AnimProperty::ColorR:
+            case AnimProperty::ColorG:
+            case AnimProperty::ColorB:
+            case AnimProperty::ColorA:
+                pc.channel = static_cast<uint8_t>(static_cast<int>(prop) -
+                                                  static_cast<int>(AnimProperty::ColorR));
+                break;
         }
-        if (colour == 0) transformCurves_ = pose_.size();
+    }
+    transformCurves_ = front;
+    for (size_t i = 0; i < n; ++i) {
+        PoseCurve& pc = pose_[i];
+        const AnimationCurve& curve = *pc.curve;
+        pc.sameAsBefore = i != 0 && i != front && SameKeys(*pose_[i - 1].curve, curve);
+        if (pc.sameAsBefore) continue;
+        // A linear curve whose keys all hold one value reads it at every time.
+        const std::vector<Keyframe>& keys = curve.keys;
+        bool flat = !curve.smooth && !keys.empty();
+        for (size_t k = 0; flat && k < keys.size(); ++k)
+            flat =
+                std::bit_cast<uint32_t>(keys[k].value) == std::bit_cast<uint32_t>(keys[0].value) &&
+                FlatReadsAsIs(keys[k].value, keys[k].time);
+        if (flat) {
+            pc.low = -kFlatReach;
+            pc.high = kFlatReach;
+            pc.startValue = keys[0].value;
+            pc.rise = 0;
+            pc.span = 1;
+        }
     }
 }
 
@@ -484,7 +484,21 @@ float Animator::ReadCurve(PoseCurve& pc, float t) {
     pc.lowStrict = false;
     if (curve.smooth || n < 2) return EvaluateKeys(keyList, curve.smooth, t, pc.segment);
     const Keyframe* keys = keyList.data();
-    if (!(t > keys[0].time)) return keys[0].value;
+    if (!(t > keys[0].time)) {
+        // At or before the first key (a clip's start): the stretch to remember is the first
+        // segment, from after that key, which the next frame reads.
+        const float span = keys[1].time - keys[0].time;
+        if (span > 0) {
+            pc.segment = 1;
+            pc.low = keys[0].time;
+            pc.high = keys[1].time;
+            pc.lowStrict = true;
+            pc.startValue = keys[0].value;
+            pc.rise = keys[1].value - keys[0].value;
+            pc.span = span;
+        }
+        return keys[0].value;
+    }
     const Keyframe& last = keys[n - 1];
     if (t >= last.time) {
         // Held from the last key on.

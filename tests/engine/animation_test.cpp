@@ -312,6 +312,24 @@ TEST_F(AnimatorTest, HandlerThatPlaysAnotherClipEndsTheOldPass) {
     EXPECT_EQ(log.Count("Late"), 0);
 }
 
+TEST_F(AnimatorTest, HandlerThatReplacesThePlayingClipLetsThePassFinish) {
+    AnimationClip a{"a", 0.1f};
+    a.AddEvent(0.1f, "Swap");
+    a.AddEvent(0.1f, "After", {"old"});
+    anim.AddClip(a);
+    obj.GetComponent<EventLog>()->Bind("Swap", [this] {
+        AnimationClip replacement{"a", 1};
+        replacement.AddEvent(0.5f, "After", {"new"});
+        anim.AddClip(std::move(replacement));
+    });
+    log.Listen("After");
+    anim.Play("a");
+    world.StepSeconds(0.2f);
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0].first, "After:old");
+    EXPECT_FLOAT_EQ(anim.currentClip()->length, 1);
+}
+
 TEST_F(AnimatorTest, DefaultClipRestartsOnEveryEnable) {
     World w;
     GameObject& popup = w.CreateObject("MenuPause");
