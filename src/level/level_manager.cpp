@@ -31,10 +31,6 @@ namespace {
 
 constexpr int kPoolSize = 20;
 
-int ClampInt(int v, int lo, int hi) {
-    return std::min(std::max(v, lo), hi);
-}
-
 // Hides every picture of an effect kept in a pool until it is taken out.
 void HidePictures(engine::GameObject& object) {
     std::vector<engine::SpriteRenderer*> sprites;
@@ -133,22 +129,6 @@ bool LevelManager::ProcessGameDataFromString(const std::string& mapText) {
 
 // --- board queries -----------------------------------------------------------------------
 
-Square* LevelManager::CellAt(int col, int row) const {
-    const auto index = static_cast<std::size_t>(row * maxCols + col);
-    return index < squaresArray.size() ? squaresArray[index].get() : nullptr;
-}
-
-Square* LevelManager::GetSquare(int col, int row, bool safe) const {
-    if (maxCols <= 0 || maxRows <= 0) return nullptr;
-    if (safe) {
-        col = ClampInt(col, 0, maxCols - 1);
-        row = ClampInt(row, 0, maxRows - 1);
-    } else if (col < 0 || col >= maxCols || row < 0 || row >= maxRows) {
-        return nullptr;
-    }
-    return CellAt(col, row);
-}
-
 std::vector<Square*> LevelManager::GetSquares() const {
     std::vector<Square*> out;
     out.reserve(squaresArray.size());
@@ -187,6 +167,7 @@ std::vector<Item*> LevelManager::GetColumn(int col) const {
 
 std::vector<Item*> LevelManager::GetItems() const {
     std::vector<Item*> out;
+    out.reserve(squaresArray.size());
     ForEachSquare([&out](Square* s) {
         if (s && s->item) out.push_back(s->item.get());
     });

@@ -5,7 +5,9 @@
 //
 // The class is split over the folders it touches; each section below is one part of it.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,7 +126,16 @@ class LevelManager final : public engine::Component, public LevelData {
     bool ProcessGameDataFromString(const std::string& mapText);
 
     // Board queries (all lists are new; "clamped" moves outside coordinates to the edge).
-    Square* GetSquare(int col, int row, bool safe = false) const;
+    Square* GetSquare(int col, int row, bool safe = false) const {
+        if (maxCols <= 0 || maxRows <= 0) return nullptr;
+        if (safe) {
+            col = std::min(std::max(col, 0), maxCols - 1);
+            row = std::min(std::max(row, 0), maxRows - 1);
+        } else if (col < 0 || col >= maxCols || row < 0 || row >= maxRows) {
+            return nullptr;
+        }
+        return CellAt(col, row);
+    }
     std::vector<Square*> GetSquares() const;
     /// Calls `fn(Square*)` for each cell in the order of GetSquares (null for none), without
     /// making the list.
@@ -379,7 +390,10 @@ class LevelManager final : public engine::Component, public LevelData {
     void ConnectScene();
     void CreatePools();
     engine::GameObject* OpenPopup(const char* canvas, const char* popup);
-    Square* CellAt(int col, int row) const;
+    Square* CellAt(int col, int row) const {
+        const auto index = static_cast<std::size_t>(row * maxCols + col);
+        return index < squaresArray.size() ? squaresArray[index].get() : nullptr;
+    }
 
     std::string loadingFile_;  // names the text being read in load errors
     // The canvas the score popups go on, as last found by name (checked before each use).

@@ -113,9 +113,9 @@ engine::Routine LevelManager::FallingDown() {
     extraCageAddItem = 0;
     bool nearEmptySquareDetected = false;
     int combo = 0;
-    std::vector<engine::Ref<Item>> it;
+    size_t piecesBefore = 0;
     for (Item* p : GetItems()) {
-        it.emplace_back(p);
+        ++piecesBefore;
         // The hint wobble stops; appear and destroy animations are waited for, so they play on.
         if (p->anim && (p->anim->IsPlaying("tip") || p->anim->IsPlaying("Idle")))
             p->anim->Play("IdleStop");
@@ -154,7 +154,7 @@ engine::Routine LevelManager::FallingDown() {
     // Stray pieces: a piece its own cell does not hold must not share a cell with another.
     {
         const std::vector<Item*> now = GetItems();
-        for (size_t k = 0; k < it.size() && k < now.size(); ++k) {
+        for (size_t k = 0; k < piecesBefore && k < now.size(); ++k) {
             Item* p = now[k];
             if (p && !p->destroyPending() && (!p->square || p->square->item != p))
                 world().Destroy(&p->gameObject());
