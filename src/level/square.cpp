@@ -257,12 +257,17 @@ void Square::LateUpdate() {
 // --- highlight -----------------------------------------------------------------------
 
 void Square::HighLight(bool on, float shade) {
+    // Switching off a cell that is off and shows white changes nothing: the board is
+    // switched off whole after every step of a drawn chain.
+    if (!on && !MayShowHighlight()) return;
     engine::SpriteRenderer* s = sprite();
     if (!on) {
         hightlighted = false;
         if (s) s->color = engine::Color::White();
+        shaded_ = s == nullptr;
         return;
     }
+    shaded_ = true;
     if (s) s->color = engine::Color{shade, shade, shade, 1};
     const bool wasOn = hightlighted;
     hightlighted = true;

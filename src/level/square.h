@@ -65,6 +65,9 @@ class Square final : public engine::Component {
     /// Damages a cage by the current chain length plus `extraDamage`.
     bool IsCageGoingToBroke(int extraDamage);
     void HighLight(bool on, float shade);
+    /// Whether switching the highlight off would change anything: the cell is lit, or its
+    /// picture may show a colour other than white.
+    bool MayShowHighlight() const { return hightlighted || shaded_; }
 
     /// The cell's picture (its SpriteRenderer), if it has one.
     engine::SpriteRenderer* sprite() const;
@@ -75,6 +78,9 @@ class Square final : public engine::Component {
 
   private:
     engine::Routine Pulse(float shade);
+    // Whether the picture may show a colour other than white: its first colour is not
+    // known, and only the highlight (and its pulse) tints it after that.
+    bool shaded_ = true;
     void Burst();
     void ThrowLayer(Square& top);
     LevelManager* level() const;

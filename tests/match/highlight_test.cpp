@@ -36,6 +36,22 @@ TEST_F(LinePreview, OneStripedPieceLightsItsLineThroughTheLastPiece) {
     EXPECT_TRUE(HighlightManager::extraItems.empty());
 }
 
+TEST_F(LinePreview, SwitchingOffLeavesEveryCellWhite) {
+    LayPieces(game, {"h0 1 2 3 4", "0 2 3 4 1", "1 0 4 1 2", "2 3 1 2 3", "3 4 2 3 4"});
+    game.Cell(3, 3).sprite()->color = engine::Color{0.2f, 0.2f, 0.2f, 1};  // before any preview
+    DrawChain(game, {{0, 0}, {0, 1}}, false);
+    EXPECT_EQ(game.Cell(3, 3).sprite()->color, engine::Color::White());
+    game.world.StepSeconds(0.35f);  // the lit row's pulse is dimmed now
+    EXPECT_FLOAT_EQ(game.Cell(2, 1).sprite()->color.r, 0.4f);
+    Release(game);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col) {
+            SCOPED_TRACE(testing::Message() << "cell " << col << "," << row);
+            EXPECT_FALSE(game.Cell(col, row).hightlighted);
+            EXPECT_EQ(game.Cell(col, row).sprite()->color, engine::Color::White());
+        }
+}
+
 TEST_F(LinePreview, TwoStripedPiecesLightACross) {
     LayPieces(game, {"h0 v0 2 3 4", "1 2 0 4 1", "1 3 4 1 2", "2 3 v1 2 3", "3 4 2 3 4"});
     DrawChain(game, {{0, 0}, {1, 0}, {2, 1}}, false);
