@@ -83,6 +83,7 @@ void Item::Awake() {
 }
 
 void Item::OnDestroy() {
+    tornDown_ = true;
     StopIdle();
     if (LevelManager* lm = owner_.get()) {
         auto& list = lm->allItems;

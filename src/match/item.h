@@ -160,6 +160,7 @@ class Item final : public engine::Component {
     void CheckNeedToFall(Square* target);
     /// Starts the fall into the piece's own cell unless it is falling already.
     void StartFalling();
+    /// The fall into `cell` from where the piece is now.
     engine::Routine FallingCor(Square& cell, bool animate);
     /// The sprite is still on its way to its cell (falling is released earlier, at 30 %).
     bool IsMoving() const { return moving_; }
@@ -208,6 +209,8 @@ class Item final : public engine::Component {
     void IdleStep();
     void Breathe();  // the scale step of IdleStep
     void SetBreathStep();
+    /// The fall from `start`, `distance` away from `cell`.
+    engine::Routine Fall(Square& cell, bool animate, engine::Vec3 start, float distance);
     engine::Routine DestroyCor(bool showScore, bool directly);
     engine::Routine SmoothDestroyCor();
     bool DestroyAnimationDone();
@@ -217,6 +220,7 @@ class Item final : public engine::Component {
     bool preset_ = false;      // colour and kind given by Preset: Start chooses nothing
     uint64_t fallTicket_ = 0;  // the newest fall owns the position
     bool moving_ = false;
+    bool tornDown_ = false;  // OnDestroy has run: routines started now would never run
     engine::Ref<PieceBreathing> breathing_;
     engine::Ref<LevelManager> owner_;  // the controller this piece is registered with
     size_t slot_ = 0;                  // this piece's place in the controller's allItems

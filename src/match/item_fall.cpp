@@ -27,10 +27,27 @@ void Item::CheckNeedToFall(Square* target) {
 
 void Item::StartFalling() {
     if (falling || !square) return;
-    StartCoroutine(FallingCor(*square, true), "FallingCor");
+    Square& cell = *square;
+    const engine::Vec3 start = transform().position();
+    const float distance = engine::Distance(start, cell.transform().position());
+    // Most pieces of the board have not moved: they end on their cell at once, as the
+    // fall's first step would put them, without a routine (one of an inactive or
+    // destroyed piece would never have run).
+    if (distance <= 0.5f && gameObject().activeInHierarchy() && !tornDown_) {
+        ++fallTicket_;  // a fall still under way bows out
+        moving_ = false;
+        transform().SetPosition(RestPosition(cell));
+        return;
+    }
+    StartCoroutine(Fall(cell, true, start, distance), "FallingCor");
 }
 
 engine::Routine Item::FallingCor(Square& cell, bool animate) {
+    const engine::Vec3 start = transform().position();
+    return Fall(cell, animate, start, engine::Distance(start, cell.transform().position()));
+}
+
+engine::Routine Item::Fall(Square& cell, bool animate, engine::Vec3 start, float distance) {
     // A newer fall (the piece was moved on) takes the sprite over; this one bows out.
     const uint64_t ticket = ++fallTicket_;
     engine::Ref<Square> target = &cell;
@@ -44,9 +61,7 @@ engine::Routine Item::FallingCor(Square& cell, bool animate) {
         }
     } moving{*this, ticket};
     moving_ = true;
-    const engine::Vec3 start = transform().position();
     float speed = 10;
-    const float distance = engine::Distance(start, cell.transform().position());
     if (distance <= 0.5f) {
         // Too short to animate; it still ends on its cell, since a fall it took over from
         // stopped moving the sprite.

@@ -156,6 +156,41 @@ TEST_F(Falling, ThrivingBlocksSpreadAtMostOnceAMove) {
         }
 }
 
+TEST_F(Falling, APieceOnItsCellLandsAtOnceAndEndsAFallUnderWay) {
+    Board({"10", "10", "10"}, {"1", "2", "3"});
+    Item* piece = PieceAt(game, 0, 2);
+    const engine::Vec3 rest = Item::RestPosition(game.Cell(0, 2));
+    piece->transform().SetPosition({rest.x, rest.y + 5, rest.z});
+    piece->StartFalling();
+    EXPECT_TRUE(piece->falling);
+    for (int k = 0; k < 100 && piece->falling; ++k) game.world.Step();
+    ASSERT_FALSE(piece->falling);  // let go at 30 % of the way, still moving
+    ASSERT_TRUE(piece->IsMoving());
+
+    // Put back next to its cell, it lands there, and the fall under way no longer moves it.
+    piece->transform().SetPosition({rest.x + 0.2f, rest.y + 0.2f, rest.z});
+    piece->StartFalling();
+    EXPECT_FALSE(piece->falling);
+    EXPECT_FALSE(piece->IsMoving());
+    const engine::Vec3 landed = piece->transform().position();
+    EXPECT_NEAR(landed.x, rest.x, 1e-5f);
+    EXPECT_NEAR(landed.y, rest.y, 1e-5f);
+    for (int k = 0; k < 3; ++k) {
+        game.world.Step();
+        EXPECT_EQ(piece->transform().position(), landed) << "after frame " << k + 1;
+    }
+    game.world.StepSeconds(1);
+    EXPECT_EQ(piece->transform().position(), landed);
+
+    // An inactive piece is not moved at all.
+    Item* hidden = PieceAt(game, 0, 1);
+    hidden->gameObject().SetActive(false);
+    const engine::Vec3 aside = hidden->transform().position() + engine::Vec3{0.3f, 0, 0};
+    hidden->transform().SetPosition(aside);
+    hidden->StartFalling();
+    EXPECT_EQ(hidden->transform().position(), aside);
+}
+
 TEST_F(Falling, StrayPiecesAreRemovedAtTheEndOfAMove) {
     Board({"10 10 10 10", "10 10 10 10", "10 10 10 10"}, {"1 2 3 4", "2 3 4 1", "0 0 0 4"});
     Item* liar = PieceAt(game, 3, 0);
