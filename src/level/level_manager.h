@@ -374,6 +374,9 @@ class LevelManager final : public engine::Component, public LevelData {
     engine::Routine InitRegenBombs();
     /// Places new bombs for those that blew up (keep-playing).
     void RechargeBombs();
+    /// The end of a move: every piece of the board counts down, in the order of the
+    /// board's object tree (as "BombTick" sent down it from GameField would reach them).
+    void TickBombs();
     /// The board refills after a blast: that is no move, so bombs do not tick.
     bool bombBlastRefill = false;
 

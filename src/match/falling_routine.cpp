@@ -204,7 +204,7 @@ engine::Routine LevelManager::FallingDown() {
     SetDragBlocked(false);
     co_await engine::EndOfFrame();
 
-    if (GameField) GameField->BroadcastMessage("BombTick");
+    TickBombs();
     bombTimers.clear();
     for (Item* p : GetItems())
         if (p->CurrentType == ItemsTypes::BOMB) bombTimers.push_back(p->bombTimer);

@@ -74,6 +74,7 @@ void Item::Awake() {
     Bind("SetAppeared", [this] { SetAppeared(); });
     Bind("SetAnimationDestroyingFinished", [this] { SetAnimationDestroyingFinished(); });
     Bind("BombTick", [this] { BombTick(); });
+    bound_ = true;
     if (LevelManager* lm = LevelManager::THIS) {
         owner_ = lm;
         slot_ = lm->allItems.size();

@@ -186,6 +186,9 @@ class Item final : public engine::Component {
     void SetupBomb();
     /// One move has ended: the countdown of a bomb (defined with the bomb rules, src/rules).
     void BombTick();
+    /// Whether "BombTick" reaches this piece: it is bound when the piece wakes, and gone
+    /// with it.
+    bool HearsBombTick() const { return bound_ && !tornDown_; }
     void BombFailedAnimCallBack();
 
     /// The cell's position moved 0.2 toward the camera: where a piece stands.
@@ -220,6 +223,7 @@ class Item final : public engine::Component {
     bool preset_ = false;      // colour and kind given by Preset: Start chooses nothing
     uint64_t fallTicket_ = 0;  // the newest fall owns the position
     bool moving_ = false;
+    bool bound_ = false;     // Awake has run and bound the piece's operations
     bool tornDown_ = false;  // OnDestroy has run: routines started now would never run
     engine::Ref<PieceBreathing> breathing_;
     engine::Ref<LevelManager> owner_;  // the controller this piece is registered with

@@ -21,7 +21,23 @@ int BombsOnBoard(const LevelManager& lm) {
     return c;
 }
 
+// The pieces of the tree under `obj` that answer "BombTick", each told, the object's own
+// before those of its children, as a message sent down the tree reaches them.
+void TickPieces(engine::GameObject& obj) {
+    const auto& components = obj.components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        Item* piece = engine::ComponentAs<Item>(components[i].get());
+        if (piece && piece->HearsBombTick()) piece->BombTick();
+    }
+    const auto& children = obj.children();
+    for (size_t i = 0; i < children.size(); ++i) TickPieces(*children[i]);
+}
+
 }  // namespace
+
+void LevelManager::TickBombs() {
+    if (GameField) TickPieces(*GameField);
+}
 
 engine::Routine LevelManager::InitBombs() {
     while (TipsManager::THIS && TipsManager::THIS->gotTip) co_await engine::NextFrame();

@@ -149,6 +149,27 @@ TEST_F(BombsTest, TwoBombsRunningOutLoseTheLevelOnce) {
     EXPECT_EQ(gameOverSounds, 1);
 }
 
+TEST_F(BombsTest, EveryPieceTicksInTheOrderOfTheBoardsTreeAndTheFirstRunOutBlows) {
+    ASSERT_TRUE(
+        StartWithPieces(game, Level5("MODE 5\nBOMBS 2/9\n"),
+                        {"b0:1 1 2 3 1", "2 3 1 2 3", "3 1 2 3 1", "1 2 3 1 2", "0 0 0 3 b2:1"}));
+    Item* first = PieceAt(game, 0, 0);
+    Item* last = PieceAt(game, 4, 4);
+    ASSERT_TRUE(first && last && first->CurrentType == ItemsTypes::BOMB &&
+                last->CurrentType == ItemsTypes::BOMB);
+    first->transform().SetAsLastSibling();  // now the later of the two in the tree
+    Item* hidden = PieceAt(game, 2, 2);
+    hidden->gameObject().SetActive(false);  // still told
+    std::vector<std::pair<Item*, int>> before;
+    for (Item* p : lm().GetItems()) before.emplace_back(p, p->bombTimer);
+
+    lm().TickBombs();
+    for (const auto& [piece, timer] : before) EXPECT_EQ(piece->bombTimer, timer - 1);
+    EXPECT_EQ(lm().gameStatus(), GameState::PreFailedBomb);
+    EXPECT_FALSE(last->square);  // the one the tick reached first blew
+    EXPECT_TRUE(first->square);
+}
+
 TEST_F(BombsTest, KeepPlayingAfterABlastBringsNewBombsWithTheLimitLeft) {
     ASSERT_TRUE(
         StartWithPieces(game, Level5("MODE 5\nBOMBS 3/9\nLIMIT 0/20\n"),
