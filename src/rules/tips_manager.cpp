@@ -97,15 +97,18 @@ Item* TipsManager::Matching(const Cell* cell, int color, bool moveThis) {
 
 bool TipsManager::TryShapes(int c, int r, int color) {
     const Cell* anchor = CellAt(r, c);
+    if (!anchor || !anchor->canGoInto) return false;  // no shape is taken then
     for (const Shape& shape : kShapes) {
         if (!shape.guard(c, r, maxCol, maxRow)) continue;
+        // The cells are looked at in turn; most shapes fail on the first.
         Item* first = Matching(CellAt(r + shape.first.dr, c + shape.first.dc), color, true);
+        if (!first) continue;
         Item* second = Matching(CellAt(r + shape.second.dr, c + shape.second.dc), color, false);
+        if (!second) continue;
         Item* third = Matching(CellAt(r + shape.third.dr, c + shape.third.dc), color, false);
-        if (first && second && third && anchor && anchor->canGoInto) {
-            nextMoveItems.assign({first, second, third});
-            return true;
-        }
+        if (!third) continue;
+        nextMoveItems.assign({first, second, third});
+        return true;
     }
     return false;
 }
