@@ -113,9 +113,13 @@ void LevelManager::ChainInputStep() {
     }
 
     if (!input.GetMouseButtonUp()) return;
-    if (engine::Collider2D* hit = UnderPointer(*this, "Default")) {
-        if (Square* cell = hit->gameObject().GetComponentInParent<Square>())
-            BoostTapOnSquare(*cell);
+    // A release taps the cell under it only for an armed boost or for the buttons a
+    // first-use lesson held back; otherwise the tap does nothing and is not looked for.
+    if (IsAimedBoostArmed() || (!tuteEnabled && !boostItemsblockObj.empty())) {
+        if (engine::Collider2D* hit = UnderPointer(*this, "Default")) {
+            if (Square* cell = hit->gameObject().GetComponentInParent<Square>())
+                BoostTapOnSquare(*cell);
+        }
     }
     selectedColor = -1;
     offset = 0;
