@@ -17,39 +17,35 @@ struct Offset {
     int dr;
 };
 
-// A shape: a guard on the anchor cell (c, r) of a board M columns by N rows, and the three
-// cells as offsets from the anchor, the first being where the chain starts.
+// A shape: the anchor cells (c, r) of a board M columns by N rows it is tried on (cMin <= c
+// < M - cEnd, rMin <= r < N - rEnd), and the three cells as offsets from the anchor, the
+// first being where the chain starts.
 struct Shape {
-    bool (*guard)(int c, int r, int M, int N);
+    int cMin;
+    int cEnd;
+    int rMin;
+    int rEnd;
     Offset first;
     Offset second;
     Offset third;
+    bool Fits(int c, int r, int M, int N) const {
+        return c >= cMin && c < M - cEnd && r >= rMin && r < N - rEnd;
+    }
 };
 
 // Every shape is three cells that follow one another as neighbours, so it can be drawn.
 constexpr Shape kShapes[] = {
-    {[](int c, int r, int, int N) { return c > 1 && r < N - 1; }, {0, 1}, {-1, 0}, {-2, 0}},
-    {[](int c, int r, int, int) { return c > 1 && r != 0; }, {0, -1}, {-1, 0}, {-2, 0}},
-    {[](int c, int r, int M, int N) { return c < M - 2 && r < N - 1; }, {0, 1}, {1, 0}, {2, 0}},
-    {[](int c, int r, int M, int) { return r != 0 && c < M - 2; }, {0, -1}, {1, 0}, {2, 0}},
-    {[](int c, int r, int M, int) { return r > 1 && c < M - 1; }, {1, 0}, {0, -1}, {0, -2}},
-    {[](int c, int r, int M, int N) { return c < M - 1 && r < N - 2; }, {1, 0}, {0, 1}, {0, 2}},
-    {[](int c, int r, int, int) { return c != 0 && r > 1; }, {-1, 0}, {0, -1}, {0, -2}},
-    {[](int c, int r, int, int N) { return c != 0 && r < N - 2; }, {-1, 0}, {0, 1}, {0, 2}},
-    {[](int c, int, int M, int) { return c <= M - 2; }, {0, 0}, {1, 0}, {2, 0}},
-    {[](int c, int, int M, int) { return c > 1 && c <= M - 1; }, {0, 0}, {-1, 0}, {-2, 0}},
-    {[](int, int r, int, int N) { return r <= N - 2; }, {0, 0}, {0, 1}, {0, 2}},
-    {[](int, int r, int, int N) { return r > 1 && r <= N - 1; }, {0, 0}, {0, -1}, {0, -2}},
-    {[](int c, int r, int, int N) { return c != 0 && r < N - 1; }, {0, 1}, {0, 0}, {-1, 0}},
-    {[](int c, int r, int, int) { return c > 1 && r != 0; }, {0, -1}, {0, 0}, {-1, 0}},
-    {[](int c, int r, int M, int N) { return c < M - 2 && r < N - 1; }, {0, 1}, {0, 0}, {1, 0}},
-    {[](int c, int r, int M, int) { return r != 0 && c < M - 2; }, {0, -1}, {0, 0}, {1, 0}},
-    {[](int c, int r, int M, int) { return r > 1 && c < M - 1; }, {1, 0}, {0, 0}, {0, -1}},
-    {[](int c, int r, int M, int N) { return c < M - 1 && r < N - 2; }, {1, 0}, {0, 0}, {0, 1}},
-    {[](int c, int r, int, int) { return c != 0 && r > 1; }, {-1, 0}, {0, 0}, {0, -1}},
-    {[](int c, int r, int, int N) { return c != 0 && r < N - 2; }, {-1, 0}, {0, 0}, {0, 1}},
-    {[](int c, int r, int M, int N) { return c < M - 2 && r < N - 2; }, {0, 0}, {1, 1}, {2, 2}},
-    {[](int c, int r, int M, int) { return r > 1 && c < M - 2; }, {0, 0}, {1, -1}, {2, -2}},
+    {2, 0, 0, 1, {0, 1}, {-1, 0}, {-2, 0}},  {2, 0, 1, 0, {0, -1}, {-1, 0}, {-2, 0}},
+    {0, 2, 0, 1, {0, 1}, {1, 0}, {2, 0}},    {0, 2, 1, 0, {0, -1}, {1, 0}, {2, 0}},
+    {0, 1, 2, 0, {1, 0}, {0, -1}, {0, -2}},  {0, 1, 0, 2, {1, 0}, {0, 1}, {0, 2}},
+    {1, 0, 2, 0, {-1, 0}, {0, -1}, {0, -2}}, {1, 0, 0, 2, {-1, 0}, {0, 1}, {0, 2}},
+    {0, 1, 0, 0, {0, 0}, {1, 0}, {2, 0}},    {2, 0, 0, 0, {0, 0}, {-1, 0}, {-2, 0}},
+    {0, 0, 0, 1, {0, 0}, {0, 1}, {0, 2}},    {0, 0, 2, 0, {0, 0}, {0, -1}, {0, -2}},
+    {1, 0, 0, 1, {0, 1}, {0, 0}, {-1, 0}},   {2, 0, 1, 0, {0, -1}, {0, 0}, {-1, 0}},
+    {0, 2, 0, 1, {0, 1}, {0, 0}, {1, 0}},    {0, 2, 1, 0, {0, -1}, {0, 0}, {1, 0}},
+    {0, 1, 2, 0, {1, 0}, {0, 0}, {0, -1}},   {0, 1, 0, 2, {1, 0}, {0, 0}, {0, 1}},
+    {1, 0, 2, 0, {-1, 0}, {0, 0}, {0, -1}},  {1, 0, 0, 2, {-1, 0}, {0, 0}, {0, 1}},
+    {0, 2, 0, 2, {0, 0}, {1, 1}, {2, 2}},    {0, 2, 2, 0, {0, 0}, {1, -1}, {2, -2}},
 };
 static_assert(std::size(kShapes) == 22, "the hint search tries 22 shapes");
 
@@ -99,7 +95,7 @@ bool TipsManager::TryShapes(int c, int r, int color) {
     const Cell* anchor = CellAt(r, c);
     if (!anchor || !anchor->canGoInto) return false;  // no shape is taken then
     for (const Shape& shape : kShapes) {
-        if (!shape.guard(c, r, maxCol, maxRow)) continue;
+        if (!shape.Fits(c, r, maxCol, maxRow)) continue;
         // The cells are looked at in turn; most shapes fail on the first.
         Item* first = Matching(CellAt(r + shape.first.dr, c + shape.first.dc), color, true);
         if (!first) continue;
