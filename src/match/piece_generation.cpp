@@ -50,6 +50,7 @@ Item* Square::GenItem(bool falling) {
 
 std::vector<Item*> LevelManager::GetRandomItems(int count) {
     std::vector<Item*> eligible;
+    eligible.reserve(allItems.size());
     for (const engine::Ref<Item>& r : allItems) {
         Item* p = r.get();
         if (!p || !p->gameObject().activeInHierarchy()) continue;
