@@ -25,14 +25,25 @@ bool IsWholeMultiple(int m, float interval) {
     return std::fmod(static_cast<float>(m), interval) == 0;
 }
 
-engine::Collider2D* UnderPointer(const LevelManager& lm, const char* layer) {
+// The pointer's hit among the colliders of the layers in `mask`.
+engine::Collider2D* UnderPointer(const LevelManager& lm, unsigned mask) {
     engine::World& world = lm.world();
     // The controller sits on the game camera; the scene-wide search is the fallback.
     engine::Camera* cam = lm.GetComponent<engine::Camera>();
     if (!cam || !cam->isActiveAndEnabled()) cam = engine::Camera::main(world);
     if (!cam) return nullptr;
     const engine::Vec3 p = cam->ScreenToWorldPoint(world.input().mousePosition());
-    return world.physics().OverlapPoint(p.xy(), engine::Layers::GetMask({layer}));
+    return world.physics().OverlapPoint(p.xy(), mask);
+}
+
+// The layers' masks are fixed: worked out once.
+unsigned PiecesMask() {
+    static const unsigned mask = engine::Layers::GetMask({"Item"});
+    return mask;
+}
+unsigned CellsMask() {
+    static const unsigned mask = engine::Layers::GetMask({"Default"});
+    return mask;
 }
 
 }  // namespace
@@ -57,7 +68,7 @@ void LevelManager::ChainInputStep() {
 
     if (input.GetMouseButton()) {
         OnStartPlay.Invoke();
-        engine::Collider2D* hit = UnderPointer(*this, "Item");
+        engine::Collider2D* hit = UnderPointer(*this, PiecesMask());
         Item* p = hit ? hit->gameObject().GetComponent<Item>() : nullptr;
         if (!p || !p->square || p->destroying) return;
         if (p->CurrentType == ItemsTypes::INGREDIENT || IsAimedBoostArmed()) return;
@@ -116,7 +127,7 @@ void LevelManager::ChainInputStep() {
     // A release taps the cell under it only for an armed boost or for the buttons a
     // first-use lesson held back; otherwise the tap does nothing and is not looked for.
     if (IsAimedBoostArmed() || (!tuteEnabled && !boostItemsblockObj.empty())) {
-        if (engine::Collider2D* hit = UnderPointer(*this, "Default")) {
+        if (engine::Collider2D* hit = UnderPointer(*this, CellsMask())) {
             if (Square* cell = hit->gameObject().GetComponentInParent<Square>())
                 BoostTapOnSquare(*cell);
         }
