@@ -21,7 +21,7 @@ void FreeFrame(void* frame, std::size_t size) noexcept {
 
 namespace {
 
-RoutineState& MarkWait(Routine::Handle h, WaitKind kind) {
+[[gnu::always_inline]] inline RoutineState& MarkWait(Routine::Handle h, WaitKind kind) {
     RoutineState* s = h.promise().state;
     assert(s && "a routine waited without being started by a component");
     const Clock& c = s->scheduler->clock();
@@ -154,7 +154,7 @@ size_t Scheduler::Count() const {
                          [](auto& s) { return !s->done && !s->stopped; });
 }
 
-bool Scheduler::Ready(const RoutineState& s, Phase phase) const {
+inline bool Scheduler::Ready(const RoutineState& s, Phase phase) const {
     const Clock& c = clock_;
     switch (s.wait) {
         case WaitKind::Frame:

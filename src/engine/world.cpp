@@ -274,7 +274,7 @@ void World::Unlist(Component* c) {
         if (c->where_[l] != Component::kOut) Relist(c, l);
 }
 
-bool World::Wants(const Component* c, int l) {
+inline bool World::Wants(const Component* c, int l) {
     if (c->destroyed_ || !c->enabled_ || !c->owner_->activeInHierarchy()) return false;
     if (l == Component::kStartList) return !c->started_;
     return c->started_ && !((c->unusedHooks_ | c->sleepingHooks_) & (1u << l));
