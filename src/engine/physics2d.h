@@ -2,6 +2,7 @@
 // 2D point queries against colliders filtered by layer, and simple rigid bodies with
 // gravity, forces and impulses (enough for thrown debris and falling effects).
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -89,12 +90,18 @@ class Physics2D {
     void Step(float dt);
 
     void Add(Collider2D* c) { colliders_.push_back(c); }
-    void Remove(Collider2D* c) { std::erase(colliders_, c); }
+    // Each is in its list once: the search stops where it is found.
+    void Remove(Collider2D* c) { EraseFirst(colliders_, c); }
     void Add(Rigidbody2D* b) { bodies_.push_back(b); }
-    void Remove(Rigidbody2D* b) { std::erase(bodies_, b); }
+    void Remove(Rigidbody2D* b) { EraseFirst(bodies_, b); }
     size_t colliderCount() const { return colliders_.size(); }
 
   private:
+    template <class T>
+    static void EraseFirst(std::vector<T*>& list, T* item) {
+        auto it = std::find(list.begin(), list.end(), item);
+        if (it != list.end()) list.erase(it);
+    }
     std::vector<Collider2D*> colliders_;
     std::vector<Rigidbody2D*> bodies_;
 };

@@ -511,18 +511,24 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
     return out;
 }
 
+namespace {
+
+// Active objects with the tag below `g` (and `g` itself unless it is the scene root),
+// depth-first in tree order, until `visit` says stop (then false).
+template <class Visit>
+bool VisitTagged(const GameObject& g, const GameObject* root, std::string_view tag, Visit& visit) {
+    if (!g.activeInHierarchy()) return true;
+    if (&g != root && g.tag == tag && !visit(const_cast<GameObject*>(&g))) return false;
+    for (auto& child : g.children())
+        if (!VisitTagged(*child, root, tag, visit)) return false;
+    return true;
+}
+
+}  // namespace
+
 template <class Visit>
 void World::ForEachTagged(std::string_view tag, Visit visit) const {
-    // Active objects with the tag, depth-first in tree order, until `visit` says stop.
-    std::vector<const GameObject*> stack{root_.get()};
-    while (!stack.empty()) {
-        const GameObject* g = stack.back();
-        stack.pop_back();
-        if (!g->activeInHierarchy()) continue;
-        if (g != root_.get() && g->tag == tag && !visit(const_cast<GameObject*>(g))) return;
-        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it)
-            stack.push_back(it->get());
-    }
+    VisitTagged(*root_, root_.get(), tag, visit);
 }
 
 // --- stepping --------------------------------------------------------------------------

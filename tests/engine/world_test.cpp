@@ -341,6 +341,13 @@ TEST(World, FindByNamePathAndTag) {
         << "child look-ups include inactive objects";
     EXPECT_EQ(world.FindIncludingInactive("Image"), &image);
     EXPECT_EQ(image.Path(), "CanvasGlobal/MenuPause/Image");
+    // Depth-first in tree order: a deep object comes before a later sibling of its parent.
+    GameObject& later = world.CreateObject("Later", &canvas);
+    later.tag = "Item";
+    EXPECT_EQ(world.FindWithTag("Item"), &later);
+    menu.SetActive(true);
+    EXPECT_EQ(world.FindWithTag("Item"), &image);
+    EXPECT_EQ(world.FindGameObjectsWithTag("Item"), (std::vector<GameObject*>{&image, &later}));
 }
 
 TEST(World, ActivationDeliversEnableAndDisable) {
