@@ -31,6 +31,7 @@ void World::Clear() {
     ++clears_;
     pendingAwake_.clear();
     destroyQueue_.clear();
+    soonestDue_ = kNoneDue;
 }
 
 // --- objects ---------------------------------------------------------------------------
@@ -185,18 +186,22 @@ void World::DeliverDisable(Component* c) {
 void World::Destroy(GameObject* object, float delay) {
     if (!object || object == root_.get()) return;
     if (delay > 0) {
-        destroyQueue_.push_back({object, nullptr, clock_.time + delay});
+        const double at = clock_.time + delay;
+        destroyQueue_.push_back({object, nullptr, at});
+        soonestDue_ = std::min(soonestDue_, at);
         return;
     }
     if (object->destroyPending_) return;
     object->destroyPending_ = true;
     destroyQueue_.push_back({object, nullptr, -1});
+    soonestDue_ = -1;
 }
 
 void World::Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     component->destroyPending_ = true;
     destroyQueue_.push_back({nullptr, component, -1});
+    soonestDue_ = -1;
 }
 
 void World::TearDown(GameObject& object, bool wholeWorld) {
@@ -239,16 +244,19 @@ void World::ProcessDestroys() {
         return d.at < 0 || d.at <= clock_.time + Clock::kEpsilon;
     };
     for (int round = 0; round < 64 && !destroyQueue_.empty(); ++round) {
-        if (std::none_of(destroyQueue_.begin(), destroyQueue_.end(), isDue)) break;
+        // None is due while the soonest is still ahead (the queue is not walked).
+        if (soonestDue_ >= 0 && soonestDue_ > clock_.time + Clock::kEpsilon) break;
         // The due ones are taken into a kept list (a hook may destroy more, which gather in
         // destroyQueue_ meanwhile), so no round allocates one anew.
         std::vector<PendingDestroy> due;
         due.swap(dueSpare_);
         size_t kept = 0;
+        soonestDue_ = kNoneDue;
         for (size_t r = 0; r < destroyQueue_.size(); ++r) {
             if (isDue(destroyQueue_[r])) {
                 due.push_back(std::move(destroyQueue_[r]));
             } else {
+                soonestDue_ = std::min(soonestDue_, destroyQueue_[r].at);
                 if (kept != r) destroyQueue_[kept] = std::move(destroyQueue_[r]);
                 ++kept;
             }

@@ -191,6 +191,10 @@ class World {
         double at;
     };
     std::vector<PendingDestroy> destroyQueue_;
+    // The soonest time a queued destroy is due (-1: one is due now), so a frame with none
+    // due does not walk the queue.
+    static constexpr double kNoneDue = 1e300;
+    double soonestDue_ = kNoneDue;
     std::vector<PendingDestroy> dueSpare_;  // emptied list of due destroys, kept for reuse
     std::function<void()> render_;
     mutable std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;

@@ -1,6 +1,8 @@
 // The engine contract the rules rely on: frame order, routines, time, destroy, Start.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/engine.h"
 
 using namespace engine;
@@ -322,6 +324,40 @@ TEST(World, DelayedDestroyUsesScaledTime) {
     world.clock().timeScale = 1;
     world.StepSeconds(0.2f);
     EXPECT_FALSE(ref);
+}
+
+TEST(World, DelayedDestroysFallDueEachAtItsOwnTime) {
+    // Queued out of order, with destroys now and more delayed ones queued while they wait,
+    // some by an ending hook: each goes in the first frame at or after its time.
+    World world;
+    auto make = [&](const char* name) { return Ref<GameObject>(&world.CreateObject(name)); };
+    Ref<GameObject> late = make("late"), soon = make("soon"), now = make("now"),
+                    chained = make("chained"), added = make("added");
+    struct OnEnd : Component {
+        std::function<void()> then;
+        void OnDestroy() override { then(); }
+    };
+    soon->AddComponent<OnEnd>().then = [&] { world.Destroy(chained.get(), 0.1f); };
+    world.Destroy(late.get(), 0.5f);
+    world.Destroy(soon.get(), 0.2f);
+    world.Destroy(now.get());
+    world.Step();
+    EXPECT_FALSE(now);
+    EXPECT_TRUE(soon && late);
+    world.Destroy(added.get(), 0.05f);
+    const std::pair<const char*, Ref<GameObject>*> watched[] = {
+        {"late", &late}, {"soon", &soon}, {"chained", &chained}, {"added", &added}};
+    std::map<std::string, int> goneAt;
+    for (int frame = 2; frame <= 60; ++frame) {
+        world.Step();
+        for (auto& [name, ref] : watched)
+            if (!*ref && !goneAt.count(name)) goneAt[name] = frame;
+    }
+    // At 60 frames a second, with a tolerance of a millionth of a second.
+    EXPECT_EQ(goneAt["added"], 4);     // queued at frame 1 for 0.05 s: due at frame 4
+    EXPECT_EQ(goneAt["soon"], 12);     // 0.2 s
+    EXPECT_EQ(goneAt["chained"], 18);  // 0.1 s after its ending hook ran, at frame 12
+    EXPECT_EQ(goneAt["late"], 30);     // 0.5 s
 }
 
 TEST(World, FindByNamePathAndTag) {
