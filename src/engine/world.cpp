@@ -555,7 +555,12 @@ void World::Step(float dt) {
         if (comp->started_ || comp->createdFrame_ >= c.frameCount) return;
         if (!comp->awoken_ || !comp->isActiveAndEnabled()) return;
         comp->started_ = true;
-        Relist(comp);  // out of the start list, into the others
+        // Out of the start list, into the others it wants: those of hooks known to be the
+        // base's or asleep are passed over while it is in none of them.
+        Relist(comp, Component::kStartList);
+        const unsigned off = comp->unusedHooks_ | comp->sleepingHooks_;
+        for (int l = Component::kStartList + 1; l < Component::kHookLists; ++l)
+            if (!(off & (1u << l)) || comp->where_[l] != Component::kOut) Relist(comp, l);
         comp->Start();
     });
 
