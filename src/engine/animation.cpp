@@ -118,13 +118,14 @@ void Animator::AddClip(AnimationClip clip) {
 
 void Animator::AddClip(std::shared_ptr<const AnimationClip> clip) {
     if (!clip) return;
-    for (auto& c : clips_)
-        if (c->name == clip->name) {
+    for (size_t i = 0; i < clips_.size(); ++i)
+        if (auto& c = clips_[i]; c->name == clip->name) {
             if (c.get() == posed_) {
                 posed_ = nullptr;
                 pose_.clear();
             }
             c = std::move(clip);
+            if (static_cast<int>(i) == current_) SetPoseOnlyUntil();
             SetHookActive(Hook::Update, true);
             return;
         }
@@ -157,8 +158,16 @@ bool Animator::Play(std::string_view n) {
     return true;
 }
 
+void Animator::SetPoseOnlyUntil() {
+    const AnimationClip& clip = *clips_[static_cast<size_t>(current_)];
+    const float firstEvent =
+        clip.events.empty() ? std::numeric_limits<float>::infinity() : clip.events.front().time;
+    poseOnlyUntil_ = clip.loop || std::isnan(firstEvent) ? 0 : std::min(clip.length, firstEvent);
+}
+
 void Animator::PlayAt(int index) {
     current_ = index;
+    SetPoseOnlyUntil();
     time_ = 0;
     loops_ = 0;
     playing_ = true;
@@ -176,6 +185,7 @@ void Animator::Stop() {
 void Animator::SetTrigger(std::string_view n) {
     if (GetTrigger(n)) return;
     triggers_.emplace_back(n);
+    pending_ = true;
     SetHookActive(Hook::Update, true);
 }
 
@@ -196,6 +206,7 @@ void Animator::SetBool(std::string_view n, bool value) {
         it->second = value;
     if (old == value) return;
     changedBools_.emplace_back(n);
+    pending_ = true;
     SetHookActive(Hook::Update, true);
 }
 
@@ -213,6 +224,7 @@ void Animator::SetInteger(std::string_view n, int value) {
         it->second = value;
     if (old == value) return;
     changedInts_.emplace_back(n);
+    pending_ = true;
     SetHookActive(Hook::Update, true);
 }
 
@@ -259,15 +271,33 @@ void Animator::OnEnable() {
 
 void Animator::Update() {
     // Most frames set no parameter: the look at the pending ones stays out of the call.
-    if (!triggers_.empty() || !changedBools_.empty() || !changedInts_.empty()) ConsumeParameters();
-    float dt = unscaledTime ? world().clock().unscaledDeltaTime : world().clock().deltaTime;
-    Advance(dt * std::max(speed, 0.0f));
+    if (pending_) ConsumeParameters();
+    const Clock& clock = world().clock();
+    const float dt =
+        (unscaledTime ? clock.unscaledDeltaTime : clock.deltaTime) * std::max(speed, 0.0f);
+    // The common frame only poses (time_ and dt are past 0, so `to` is too).
+    if (playing_ && dt > 0) {
+        const float to = time_ + dt;
+        if (to < poseOnlyUntil_) {
+            fresh_ = false;
+            time_ = to;
+            ApplyPose(*clips_[static_cast<size_t>(current_)], to);
+            return;
+        }
+    }
+    Advance(dt);
     // Nothing playing and nothing pending: sleep until Play or a parameter wakes us.
     if (!playing_ && triggers_.empty() && changedBools_.empty() && changedInts_.empty())
         SetHookActive(Hook::Update, false);
 }
 
 void Animator::ConsumeParameters() {
+    ConsumeSetParameters();
+    // Playing a clip calls no handler, so nothing was set meanwhile but what stays.
+    pending_ = !triggers_.empty() || !changedBools_.empty() || !changedInts_.empty();
+}
+
+void Animator::ConsumeSetParameters() {
     if (triggers_.empty() && changedBools_.empty() && changedInts_.empty()) return;
     // Triggers without a clip stay set: the clip may be added later.
     for (size_t i = 0; i < triggers_.size();) {
@@ -299,10 +329,9 @@ void Animator::ConsumeParameters() {
 void Animator::Advance(float dt) {
     if (!playing_ || current_ < 0 || !(dt > 0)) return;
     const AnimationClip& clip = *clips_[static_cast<size_t>(current_)];
-    // The common frame: a clip that goes on, with no event reached (time_ and dt are past 0,
-    // so `to` before the length means the clip has one).
+    // The common frame only poses.
     const float to = time_ + dt;
-    if (!clip.loop && to < clip.length && (clip.events.empty() || clip.events.front().time > to)) {
+    if (to < poseOnlyUntil_) {
         fresh_ = false;
         time_ = to;
         ApplyPose(clip, to);

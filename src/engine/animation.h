@@ -159,6 +159,8 @@ class Animator final : public Component {
     };
     /// Play of the clip at `index` in `clips_`.
     void PlayAt(int index);
+    /// Works out poseOnlyUntil_ for the current clip.
+    void SetPoseOnlyUntil();
     /// Advance for a frame that ends the clip, loops it or reaches an event.
     void AdvanceFar(const AnimationClip& clip, float dt);
     void ApplyPose(const AnimationClip& clip, float t);
@@ -171,6 +173,7 @@ class Animator final : public Component {
     Color* ColorTarget();
     Color* FindColorTarget();
     void ConsumeParameters();
+    void ConsumeSetParameters();
     const AnimationClip* FindClip(std::string_view name) const;
     int ClipIndex(std::string_view name) const;
 
@@ -210,10 +213,14 @@ class Animator final : public Component {
     Color* colorSource_ = nullptr;
     size_t colorLookedAt_ = SIZE_MAX;  // component count when looked up
     int current_ = -1;                 // index into clips_
+    // Up to (not at) this time of the current clip a frame reaches no end, loop or event: it
+    // only poses (0 for a looping clip).
+    float poseOnlyUntil_ = 0;
     float time_ = 0;
     int loops_ = 0;
     bool playing_ = false;
     bool fresh_ = false;       // nothing advanced since Play: events at 0 still due
+    bool pending_ = false;     // a parameter may wait to be consumed (none does when false)
     uint64_t playSerial_ = 0;  // bumped by Play/Stop so event handlers can take over
 };
 
