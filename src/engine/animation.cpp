@@ -129,6 +129,8 @@ void Animator::AddClip(std::shared_ptr<const AnimationClip> clip) {
             SetHookActive(Hook::Update, true);
             return;
         }
+    // Clips come in sets (a piece gets eight): room for a set at once, not a growth per clip.
+    if (clips_.size() == clips_.capacity()) clips_.reserve(std::max<size_t>(8, 2 * clips_.size()));
     clips_.push_back(std::move(clip));
     SetHookActive(Hook::Update, true);  // a pending trigger may have found its clip
 }

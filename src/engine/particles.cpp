@@ -13,9 +13,14 @@ void ParticleSystem::ForEach(bool withChildren, void (ParticleSystem::*fn)()) {
         (this->*fn)();
         return;
     }
-    std::vector<ParticleSystem*> all;
+    // The list's room is kept from call to call (a burst is played by the hundred); a call
+    // made from within one takes a list of its own.
+    thread_local std::vector<ParticleSystem*> kept;
+    std::vector<ParticleSystem*> all = std::move(kept);
+    all.clear();
     gameObject().GetComponentsInChildren<ParticleSystem>(all, true);
     for (ParticleSystem* p : all) (p->*fn)();
+    kept = std::move(all);
 }
 
 void ParticleSystem::Play(bool withChildren) {
