@@ -283,7 +283,7 @@ void Animator::Update() {
         if (to < poseOnlyUntil_) {
             fresh_ = false;
             time_ = to;
-            ApplyPose(*clips_[static_cast<size_t>(current_)], to);
+            Pose(*clips_[static_cast<size_t>(current_)], to);
             return;
         }
     }
@@ -572,7 +572,7 @@ float Animator::ReadCurve(PoseCurve& pc, float t) {
     return a.value + pc.rise * ((t - a.time) / span);
 }
 
-inline void Animator::ApplyPose(const AnimationClip& clip, float t) {
+[[gnu::always_inline]] inline void Animator::Pose(const AnimationClip& clip, float t) {
     if (posed_ != &clip) PreparePose(clip);
     PoseCurve* pc = pose_.data();
     PoseCurve* const colours = pc + transformCurves_;
@@ -609,6 +609,10 @@ inline void Animator::ApplyPose(const AnimationClip& clip, float t) {
                 break;
         }
     }
+}
+
+void Animator::ApplyPose(const AnimationClip& clip, float t) {
+    Pose(clip, t);
 }
 
 }  // namespace engine
