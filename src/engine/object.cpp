@@ -9,23 +9,6 @@ namespace engine {
 
 // --- Transform -------------------------------------------------------------------------
 
-namespace {
-
-// Both are worked out at every step of a walk up the tree (a piece's fall, a pointer
-// query over the board): kept inline.
-[[gnu::always_inline]] inline float DivideOrZero(float a, float s) {
-    return s != 0 ? a / s : 0.0f;
-}
-
-/// Undoes one transform's own offset, rotation and scale in the plane.
-[[gnu::always_inline]] inline Vec2 UndoLocalXY(const Transform& t, Vec2 p) {
-    Vec2 d{p.x - t.localPosition.x, p.y - t.localPosition.y};
-    if (t.localRotation != 0) d = Rotate(d, -t.localRotation);
-    return {DivideOrZero(d.x, t.localScale.x), DivideOrZero(d.y, t.localScale.y)};
-}
-
-}  // namespace
-
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec2 scaled{local.x * localScale.x, local.y * localScale.y};
     Vec2 r = localRotation != 0 ? Rotate(scaled, localRotation) : scaled;
@@ -37,17 +20,13 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     const Transform* up = parent();
     Vec3 p = up ? up->InverseTransformPoint(world) : world;
-    Vec2 xy = UndoLocalXY(*this, {p.x, p.y});
+    Vec2 xy = FromParentXY({p.x, p.y});
     return {xy.x, xy.y, DivideOrZero(p.z - localPosition.z, localScale.z)};
-}
-
-Vec2 Transform::FromParentXY(Vec2 inParent) const {
-    return UndoLocalXY(*this, inParent);
 }
 
 Vec2 Transform::InverseTransformPointXY(Vec2 world) const {
     const Transform* up = parent();
-    return UndoLocalXY(*this, up ? up->InverseTransformPointXY(world) : world);
+    return FromParentXY(up ? up->InverseTransformPointXY(world) : world);
 }
 
 Vec3 Transform::position() const {

@@ -216,8 +216,13 @@ class Transform {
     /// The same in the plane: x and y as InverseTransformPoint gives them, z not worked out.
     Vec2 InverseTransformPointXY(Vec2 world) const;
     /// Undoes this transform's own offset, rotation and scale in the plane: a point given
-    /// in the parent's frame, in this one's (one step of InverseTransformPointXY).
-    Vec2 FromParentXY(Vec2 inParent) const;
+    /// in the parent's frame, in this one's (one step of InverseTransformPointXY; inline, as
+    /// a pointer query takes it once per collider).
+    Vec2 FromParentXY(Vec2 inParent) const {
+        Vec2 d{inParent.x - localPosition.x, inParent.y - localPosition.y};
+        if (localRotation != 0) d = Rotate(d, -localRotation);
+        return {DivideOrZero(d.x, localScale.x), DivideOrZero(d.y, localScale.y)};
+    }
 
     int childCount() const;
     Transform* GetChild(int index) const;
@@ -229,6 +234,7 @@ class Transform {
 
   private:
     friend class GameObject;
+    static float DivideOrZero(float a, float s) { return s != 0 ? a / s : 0.0f; }
     GameObject* owner_ = nullptr;
 };
 
