@@ -379,6 +379,7 @@ class Component : public Object {
   private:
     friend class GameObject;
     friend class World;
+    friend class Scheduler;
     template <class T>
     friend T* ComponentAs(Component* c);
     // The world's per-frame lists a component sits in, and its slot in each.
@@ -407,6 +408,9 @@ class Component : public Object {
     uint8_t where_[kHookLists] = {};
     unsigned unusedHooks_ = 0;
     unsigned sleepingHooks_ = 0;
+    // Its routines not finished yet: stopping those of one that has none (most of those
+    // torn down or deactivated) looks at no routine.
+    uint32_t routines_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

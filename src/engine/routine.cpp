@@ -66,6 +66,7 @@ uint64_t Scheduler::Start(Component* owner, Routine routine, std::string name) {
     s.id = nextId_++;
     s.name = std::move(name);
     s.owner = owner;
+    if (owner) ++owner->routines_;
     s.scheduler = this;
     auto h = routine.Release();
     h.promise().state = &s;
@@ -104,6 +105,7 @@ void Scheduler::Finish(RoutineState& s) {
         root.destroy();
     }
     s.done = true;
+    if (s.owner) --s.owner->routines_;
     SetWaitKind(s, WaitKind::None);
     s.predicate = nullptr;
     dirty_ = true;
@@ -119,6 +121,7 @@ void Scheduler::Stop(uint64_t id) {
 }
 
 void Scheduler::StopNamed(const Component* owner, std::string_view name) {
+    if (owner && owner->routines_ == 0) return;
     for (auto& s : states_) {
         if (s->owner != owner || s->done || s->name != name) continue;
         s->stopped = true;
@@ -127,6 +130,7 @@ void Scheduler::StopNamed(const Component* owner, std::string_view name) {
 }
 
 void Scheduler::StopAll(const Component* owner) {
+    if (owner && owner->routines_ == 0) return;
     for (auto& s : states_) {
         if (s->owner != owner || s->done) continue;
         s->stopped = true;

@@ -199,7 +199,15 @@ TEST(World, RoutinesEndWithTheirOwner) {
         int n = 0;
         uint64_t id = host.StartCoroutine(Counter(n), "count");
         EXPECT_EQ(n, 1) << c.what << ": starting runs to the first wait";
+        // Others of the same component come and go first (one ends at once, one after a
+        // frame, one is stopped): the counter still ends with its owner.
+        int other = 0;
+        (void)host.StartCoroutine([]() -> Routine { co_return; }());
+        (void)host.StartCoroutine([]() -> Routine { co_await NextFrame(); }());
+        host.StopCoroutine(host.StartCoroutine(Counter(other)));
         world.Step();
+        world.Step();
+        EXPECT_EQ(world.scheduler().Count(), 1u) << c.what;
         c.end(world, obj, host, id);
         world.Step();
         int after = n;
