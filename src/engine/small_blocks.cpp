@@ -20,37 +20,34 @@ constexpr bool kPooled = true;
 
 class BlockPool {
   public:
-    static constexpr std::size_t kStep = 16, kClasses = 128;
+    BlockPool() { tlsFreeBlocks = free_; }
     ~BlockPool() {
         gone = true;
-        for (Node* head : free_) {
+        tlsFreeBlocks = nullptr;
+        for (FreeBlock* head : free_) {
             while (head) {
-                Node* next = head->next;
+                FreeBlock* next = head->next;
                 ::operator delete(head);
                 head = next;
             }
         }
     }
-    // At least one step: a free block holds the link to the next one.
-    static std::size_t ClassOf(std::size_t size) {
-        return size == 0 ? 1 : (size + kStep - 1) / kStep;
-    }
     void* Take(std::size_t size) {
-        const std::size_t k = ClassOf(size);
-        if (k >= kClasses) return ::operator new(size);
-        if (Node* n = free_[k]) {
+        const std::size_t k = BlockClassOf(size);
+        if (k >= kBlockClasses) return ::operator new(size);
+        if (FreeBlock* n = free_[k]) {
             free_[k] = n->next;
             return n;
         }
-        return ::operator new(k* kStep);
+        return ::operator new(k* kBlockStep);
     }
     void Give(void* block, std::size_t size) noexcept {
-        const std::size_t k = ClassOf(size);
-        if (k >= kClasses) {
+        const std::size_t k = BlockClassOf(size);
+        if (k >= kBlockClasses) {
             ::operator delete(block);
             return;
         }
-        Node* n = static_cast<Node*>(block);
+        FreeBlock* n = static_cast<FreeBlock*>(block);
         n->next = free_[k];
         free_[k] = n;
     }
@@ -60,10 +57,7 @@ class BlockPool {
     static thread_local bool gone;
 
   private:
-    struct Node {
-        Node* next;
-    };
-    Node* free_[kClasses] = {};
+    FreeBlock* free_[kBlockClasses] = {};
 };
 
 thread_local bool BlockPool::gone = false;
@@ -75,12 +69,14 @@ BlockPool& Pool() {
 
 }  // namespace
 
-void* TakeBlock(std::size_t size) {
+thread_local constinit FreeBlock** tlsFreeBlocks = nullptr;
+
+void* TakeBlockSlow(std::size_t size) {
     if (!kPooled || BlockPool::gone) return ::operator new(size);
     return Pool().Take(size);
 }
 
-void GiveBlock(void* block, std::size_t size) noexcept {
+void GiveBlockSlow(void* block, std::size_t size) noexcept {
     if (!kPooled || BlockPool::gone) {
         ::operator delete(block);
         return;

@@ -9,8 +9,44 @@
 
 namespace engine::detail {
 
-void* TakeBlock(std::size_t size);
-void GiveBlock(void* block, std::size_t size) noexcept;
+inline constexpr std::size_t kBlockStep = 16, kBlockClasses = 128;
+// At least one step: a free block holds the link to the next one.
+inline std::size_t BlockClassOf(std::size_t size) {
+    return size == 0 ? 1 : (size + kBlockStep - 1) / kBlockStep;
+}
+struct FreeBlock {
+    FreeBlock* next;
+};
+/// This thread's free lists by size class, once its pool is made: null before, after it is
+/// gone, and always where blocks are not pooled (under the address sanitizer).
+extern thread_local constinit FreeBlock** tlsFreeBlocks;
+
+void* TakeBlockSlow(std::size_t size);
+void GiveBlockSlow(void* block, std::size_t size) noexcept;
+
+// The common case inline: a block of a class whose list is not empty, taken or given back
+// without a call.
+inline void* TakeBlock(std::size_t size) {
+    const std::size_t k = BlockClassOf(size);
+    if (FreeBlock** lists = tlsFreeBlocks; lists && k < kBlockClasses) {
+        if (FreeBlock* n = lists[k]) {
+            lists[k] = n->next;
+            return n;
+        }
+    }
+    return TakeBlockSlow(size);
+}
+
+inline void GiveBlock(void* block, std::size_t size) noexcept {
+    const std::size_t k = BlockClassOf(size);
+    if (FreeBlock** lists = tlsFreeBlocks; lists && k < kBlockClasses) {
+        auto* n = static_cast<FreeBlock*>(block);
+        n->next = lists[k];
+        lists[k] = n;
+        return;
+    }
+    GiveBlockSlow(block, size);
+}
 
 /// A standard allocator over the blocks (for std::allocate_shared).
 template <class T>
