@@ -61,13 +61,19 @@ class TopPanelLayout : public engine::Component {
         if (!own || !scoreBox || !goals) return;
         float need = minGoalsWidth;
         if (strip && strip->gameObject().activeSelf()) need = std::max(need, strip->sizeDelta.x);
-        const float room = own->size().x - left - margin - gap - minBarWidth;
+        // The panel's width is worked out again only when something it comes from changed.
+        if (panelInputs_.Changed(own->gameObject())) panelWidth_ = own->size().x;
+        const float room = panelWidth_ - left - margin - gap - minBarWidth;
         const float width = std::max(minGoalsWidth, std::min(need, room));
         goals->sizeDelta.x = width;
         const float right = width + margin + gap;
         scoreBox->sizeDelta.x = -(left + right);
         scoreBox->anchoredPosition.x = (left - right) / 2;
     }
+
+  private:
+    RectInputs panelInputs_;
+    float panelWidth_ = 0;
 };
 
 /// The caption over the limit: "TIME" or "MOVES".

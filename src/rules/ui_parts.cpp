@@ -1,5 +1,7 @@
 #include "rules/ui_parts.h"
 
+#include <cstring>
+
 #include "engine/ui_layout.h"
 
 namespace bloom {
@@ -17,21 +19,114 @@ engine::Routine AutoHide::HideLater() {
     gameObject().SetActive(false);
 }
 
+bool RectInputs::Same(const GameObject& object, const Level& level) const {
+    const auto& components = object.components();
+    if (level.object != &object || level.parent != object.parent() ||
+        components.size() != level.parts)
+        return false;
+    if (level.parts && level.last.get() != components.back().get()) return false;
+    // A part that was found and went reads as null; one that was not found stays null.
+    const auto gone = [](const auto& ref, bool had) { return had && !ref; };
+    return !gone(level.canvas, level.hadCanvas) && !gone(level.scaler, level.hadScaler) &&
+           !gone(level.rect, level.hadRect);
+}
+
+bool RectInputs::Changed(const GameObject& object) {
+    bool same = !levels_.empty(), sameWay = same;
+    size_t depth = 0;
+    for (const GameObject* o = &object;; o = o->parent(), ++depth) {
+        // The parts of each object on the way are looked up again only when its list of
+        // parts is not the one seen last.
+        if (sameWay && (depth >= levels_.size() || !Same(*o, levels_[depth]))) sameWay = false;
+        if (!sameWay) {
+            same = false;
+            levels_.resize(depth);
+            Level& level = levels_.emplace_back();
+            level.object = o;
+            level.parent = o->parent();
+            level.parts = o->components().size();
+            level.last = level.parts ? o->components().back().get() : nullptr;
+            level.canvas = o->GetComponent<engine::Canvas>();
+            level.scaler = level.canvas ? o->GetComponent<engine::CanvasScaler>() : nullptr;
+            level.rect = o->GetComponent<engine::RectTransform>();
+            level.hadCanvas = level.canvas.get() != nullptr;
+            level.hadScaler = level.scaler.get() != nullptr;
+            level.hadRect = level.rect.get() != nullptr;
+        }
+        Level& level = levels_[depth];
+        const engine::World& world = o->world();
+        Reading now{};
+        const engine::Canvas* canvas = level.canvas.get();
+        const bool end = (canvas && canvas->enabled()) || !o->parent() || !o->parent()->parent();
+        if (canvas && canvas->enabled()) {
+            // What the canvas's factor is worked out from, and the screen.
+            const engine::CanvasScaler* scaler = level.scaler.get();
+            now.v[0] = 1;
+            now.v[1] = static_cast<float>(world.screenWidth());
+            now.v[2] = static_cast<float>(world.screenHeight());
+            if (scaler && scaler->enabled()) {
+                now.v[3] = 1;
+                now.v[4] = static_cast<float>(scaler->uiScaleMode);
+                now.v[5] = scaler->referenceResolution.x;
+                now.v[6] = scaler->referenceResolution.y;
+                now.v[7] = scaler->matchWidthOrHeight;
+                now.v[8] = scaler->constantScaleFactor;
+                now.v[9] = scaler->minAspect;
+                now.v[10] = scaler->maxAspect;
+            }
+        } else if (end) {
+            now.v[0] = 2;
+            now.v[1] = static_cast<float>(world.screenWidth());
+            now.v[2] = static_cast<float>(world.screenHeight());
+        } else {
+            const engine::Vec3& at = o->transform().localPosition;
+            now.v[0] = 3;
+            now.v[1] = at.x;
+            now.v[2] = at.y;
+            if (const engine::RectTransform* r = level.rect.get()) {
+                now.v[0] = 4;
+                now.v[3] = r->anchorMin.x, now.v[4] = r->anchorMin.y;
+                now.v[5] = r->anchorMax.x, now.v[6] = r->anchorMax.y;
+                now.v[7] = r->pivot.x, now.v[8] = r->pivot.y;
+                now.v[9] = r->sizeDelta.x, now.v[10] = r->sizeDelta.y;
+                // The offset moves the rectangle, and its size by rounding.
+                now.v[11] = r->anchoredPosition.x, now.v[12] = r->anchoredPosition.y;
+            }
+        }
+        // Compared to the bit: a value that only rounds the same still counts as a change.
+        if (std::memcmp(&now, &level.seen, sizeof now) != 0) {
+            level.seen = now;
+            same = false;
+        }
+        if (end) break;
+    }
+    if (levels_.size() > depth + 1) {  // the way up got shorter: a canvas was switched on
+        same = false;
+        levels_.resize(depth + 1);
+    }
+    return !same;
+}
+
 void FitInParent::LateUpdate() {
-    auto* own = GetComponent<engine::RectTransform>();
-    engine::GameObject* parent = gameObject().parent();
-    auto* room = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
-    if (!own || !room) return;
-    // The parent's frame once, for both sizes (one walk up to the canvas a frame, not two).
-    const engine::ui_detail::UiFrame roomFrame = engine::ui_detail::Resolve(*parent);
-    const engine::ui_detail::UiFrame ownFrame =
-        engine::ui_detail::ResolveUnder(gameObject(), roomFrame);
-    const Vec2 need{ownFrame.rect.x1 - ownFrame.rect.x0, ownFrame.rect.y1 - ownFrame.rect.y0};
-    const Vec2 have{roomFrame.rect.x1 - roomFrame.rect.x0, roomFrame.rect.y1 - roomFrame.rect.y0};
-    float k = 1;
-    if (need.x > have.x && need.x > 0) k = have.x / need.x;
-    if (need.y * k > have.y && need.y > 0) k = have.y / need.y;
-    transform().localScale = {k, k, 1};
+    if (inputs_.Changed(gameObject())) {
+        auto* own = GetComponent<engine::RectTransform>();
+        engine::GameObject* parent = gameObject().parent();
+        auto* room = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
+        fits_ = own && room;
+        if (!fits_) return;
+        // The parent's frame once, for both sizes (one walk up to the canvas, not two).
+        const engine::ui_detail::UiFrame roomFrame = engine::ui_detail::Resolve(*parent);
+        const engine::ui_detail::UiFrame ownFrame =
+            engine::ui_detail::ResolveUnder(gameObject(), roomFrame);
+        const Vec2 need{ownFrame.rect.x1 - ownFrame.rect.x0, ownFrame.rect.y1 - ownFrame.rect.y0};
+        const Vec2 have{roomFrame.rect.x1 - roomFrame.rect.x0,
+                        roomFrame.rect.y1 - roomFrame.rect.y0};
+        k_ = 1;
+        if (need.x > have.x && need.x > 0) k_ = have.x / need.x;
+        if (need.y * k_ > have.y && need.y > 0) k_ = have.y / need.y;
+    }
+    // Set every frame all the same: something else may have scaled the object meanwhile.
+    if (fits_) transform().localScale = {k_, k_, 1};
 }
 
 engine::RectTransform& AddRect(GameObject& obj, Vec2 size, Vec2 at) {

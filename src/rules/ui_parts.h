@@ -3,6 +3,9 @@
 // rectangle in its parent, a point to pin it to, a picture, the panel's wooden frame, and
 // two behaviours (shrink to fit the parent, hide a while after showing).
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -20,11 +23,48 @@ class AutoHide : public engine::Component {
     engine::Routine HideLater();
 };
 
+/// Tells whether anything the size of an object's rectangle is worked out from has changed
+/// since the last look: the objects from it up to its canvas (or the screen), the parts each
+/// has, their anchors, pivots, sizes and offsets, the canvas's switch and factor and the
+/// screen's size. Scales are not read: they leave a rectangle's own size as it is. The
+/// first look always tells of a change.
+class RectInputs {
+  public:
+    bool Changed(const engine::GameObject& object);
+
+  private:
+    struct Reading {
+        float v[13];
+    };
+    // One object on the way up, with the parts its rectangle is read from. Parts are only
+    // ever added at the end of an object's list, so the list is the one last seen while its
+    // length and last part are, and no part kept here went (a part that went reads as null).
+    struct Level {
+        const engine::GameObject* object = nullptr;
+        const engine::GameObject* parent = nullptr;
+        size_t parts = 0;
+        engine::Ref<engine::Component> last;
+        engine::Ref<engine::Canvas> canvas;
+        engine::Ref<engine::CanvasScaler> scaler;
+        engine::Ref<engine::RectTransform> rect;
+        bool hadCanvas = false, hadScaler = false, hadRect = false;
+        // What was read there last: how the way ends at it, then its figures.
+        Reading seen{};
+    };
+    bool Same(const engine::GameObject& object, const Level& level) const;
+    std::vector<Level> levels_;
+};
+
 /// Shrinks its object evenly until its rectangle fits its parent's: the goal strip grows
 /// with the number of goals and the panel narrows on tall screens.
 class FitInParent : public engine::Component {
   protected:
     void LateUpdate() override;
+
+  private:
+    RectInputs inputs_;
+    bool fits_ = false;  // both rectangles were there at the last reckoning
+    float k_ = 1;
 };
 
 engine::RectTransform& AddRect(engine::GameObject& obj, engine::Vec2 size, engine::Vec2 at = {});
