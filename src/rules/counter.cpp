@@ -77,10 +77,6 @@ void Counter_::SetText(const std::string& s) {
     if (txt) txt->text = s;
 }
 
-bool Counter_::NeedsText(int a, int b) {
-    return figures_.Needs(txt.get(), a, b);
-}
-
 void Counter_::ShowFigures(std::string s) {
     figures_.Show(*txt, std::move(s));
 }
@@ -163,7 +159,7 @@ Shows ShowsFor(std::string_view name) {
 void Counter_::Update() {
     // Shown every frame: the name is read into what it shows once (again if it changes).
     const std::string& n = name();
-    if (n != shownFor_) {
+    if (!FigureLabel::SameText(n, shownFor_)) {
         shownFor_ = n;
         shows_ = static_cast<int>(ShowsFor(n));
         figures_.Forget();

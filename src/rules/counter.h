@@ -45,7 +45,7 @@ class Counter_ : public engine::Component {
     /// Whether the label must be written for the figures (a, b): false when it has none, or
     /// when it still shows the text last written for the same figures (which is what writing
     /// it again would give). A true answer is to be followed by ShowFigures.
-    bool NeedsText(int a, int b = 0);
+    bool NeedsText(int a, int b = 0) { return figures_.Needs(txt.get(), a, b); }
     void ShowFigures(std::string s);
     void LimitWarnings(LevelManager& lm);
 

@@ -11,12 +11,25 @@ namespace bloom {
 
 class FigureLabel {
   public:
+    /// Whether two short texts are the same, letter by letter, without a call out (asked
+    /// every frame of labels a few letters long).
+    static bool SameText(const std::string& a, const std::string& b) {
+        const size_t n = a.size();
+        if (n != b.size()) return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        for (size_t i = 0; i < n; ++i)
+            if (p[i] != q[i]) return false;
+        return true;
+    }
+
     /// Whether `label` must be written for the figures (a, b): false when there is no label,
     /// or when it still shows the text last written for the same figures (which is what
     /// writing it again would give). A true answer is to be followed by Show.
     bool Needs(const engine::Text* label, int a, int b = 0) {
         if (!label) return false;
-        const bool same = valid_ && label == label_ && a == a_ && b == b_ && label->text == text_;
+        const bool same =
+            valid_ && label == label_ && a == a_ && b == b_ && SameText(label->text, text_);
         if (!same) {
             a_ = a;
             b_ = b;
