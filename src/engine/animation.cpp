@@ -594,20 +594,8 @@ float Animator::ReadCurve(PoseCurve& pc, float t) {
     for (; pc != end; ++pc) {
         read(*pc);
         if (!color) continue;
-        switch (pc->channel) {
-            case 0:
-                color->r = v;
-                break;
-            case 1:
-                color->g = v;
-                break;
-            case 2:
-                color->b = v;
-                break;
-            default:
-                color->a = v;
-                break;
-        }
+        static constexpr float Color::*kChannels[] = {&Color::r, &Color::g, &Color::b, &Color::a};
+        color->*kChannels[pc->channel] = v;
     }
 }
 
