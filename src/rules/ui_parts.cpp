@@ -19,16 +19,11 @@ engine::Routine AutoHide::HideLater() {
     gameObject().SetActive(false);
 }
 
-bool RectInputs::Same(const GameObject& object, const Level& level) const {
+inline bool RectInputs::Same(const GameObject& object, const Level& level) const {
     const auto& components = object.components();
-    if (level.object != &object || level.parent != object.parent() ||
-        components.size() != level.parts)
-        return false;
-    if (level.parts && level.last.get() != components.back().get()) return false;
-    // A part that was found and went reads as null; one that was not found stays null.
-    const auto gone = [](const auto& ref, bool had) { return had && !ref; };
-    return !gone(level.canvas, level.hadCanvas) && !gone(level.scaler, level.hadScaler) &&
-           !gone(level.rect, level.hadRect);
+    return level.object == &object && level.parent == object.parent() &&
+           components.size() == level.parts &&
+           (level.parts == 0 || level.last.get() == components.back().get());
 }
 
 bool RectInputs::Changed(const GameObject& object) {
@@ -49,18 +44,15 @@ bool RectInputs::Changed(const GameObject& object) {
             level.canvas = o->GetComponent<engine::Canvas>();
             level.scaler = level.canvas ? o->GetComponent<engine::CanvasScaler>() : nullptr;
             level.rect = o->GetComponent<engine::RectTransform>();
-            level.hadCanvas = level.canvas.get() != nullptr;
-            level.hadScaler = level.scaler.get() != nullptr;
-            level.hadRect = level.rect.get() != nullptr;
         }
         Level& level = levels_[depth];
         const engine::World& world = o->world();
         Reading now{};
-        const engine::Canvas* canvas = level.canvas.get();
+        const engine::Canvas* canvas = level.canvas;
         const bool end = (canvas && canvas->enabled()) || !o->parent() || !o->parent()->parent();
         if (canvas && canvas->enabled()) {
             // What the canvas's factor is worked out from, and the screen.
-            const engine::CanvasScaler* scaler = level.scaler.get();
+            const engine::CanvasScaler* scaler = level.scaler;
             now.v[0] = 1;
             now.v[1] = static_cast<float>(world.screenWidth());
             now.v[2] = static_cast<float>(world.screenHeight());
@@ -83,7 +75,7 @@ bool RectInputs::Changed(const GameObject& object) {
             now.v[0] = 3;
             now.v[1] = at.x;
             now.v[2] = at.y;
-            if (const engine::RectTransform* r = level.rect.get()) {
+            if (const engine::RectTransform* r = level.rect) {
                 now.v[0] = 4;
                 now.v[3] = r->anchorMin.x, now.v[4] = r->anchorMin.y;
                 now.v[5] = r->anchorMax.x, now.v[6] = r->anchorMax.y;

@@ -37,17 +37,17 @@ class RectInputs {
         float v[13];
     };
     // One object on the way up, with the parts its rectangle is read from. Parts are only
-    // ever added at the end of an object's list, so the list is the one last seen while its
-    // length and last part are, and no part kept here went (a part that went reads as null).
+    // ever added at the end of an object's list: the list is the one last seen while its
+    // length is and its last part is still there (a part that went reads as null), so the
+    // parts found in it are too.
     struct Level {
         const engine::GameObject* object = nullptr;
         const engine::GameObject* parent = nullptr;
         size_t parts = 0;
         engine::Ref<engine::Component> last;
-        engine::Ref<engine::Canvas> canvas;
-        engine::Ref<engine::CanvasScaler> scaler;
-        engine::Ref<engine::RectTransform> rect;
-        bool hadCanvas = false, hadScaler = false, hadRect = false;
+        const engine::Canvas* canvas = nullptr;
+        const engine::CanvasScaler* scaler = nullptr;
+        const engine::RectTransform* rect = nullptr;
         // What was read there last: how the way ends at it, then its figures.
         Reading seen{};
     };
