@@ -11,18 +11,18 @@ namespace bloom {
 
 class FigureLabel {
   public:
-    /// Whether two short texts are the same, letter by letter, without a call out (asked
-    /// every frame of labels a few letters long).
+    /// Whether two texts are the same. Most are a few letters long (a stock, a count): those
+    /// are compared letter by letter without a call out.
     static bool SameText(const std::string& a, const std::string& b) {
         const size_t n = a.size();
         if (n != b.size()) return false;
+        if (n > kShort) return a == b;
         const char* p = a.data();
         const char* q = b.data();
         for (size_t i = 0; i < n; ++i)
             if (p[i] != q[i]) return false;
         return true;
     }
-
     /// Whether `label` must be written for the figures (a, b): false when there is no label,
     /// or when it still shows the text last written for the same figures (which is what
     /// writing it again would give). A true answer is to be followed by Show.
@@ -46,6 +46,7 @@ class FigureLabel {
     void Forget() { valid_ = false; }
 
   private:
+    static constexpr size_t kShort = 6;
     bool valid_ = false;
     const engine::Text* label_ = nullptr;
     int a_ = 0, b_ = 0;
