@@ -37,6 +37,19 @@ void AnimationCurve::AddKey(float time, float value) {
 
 namespace {
 
+// The first key after t (1..n-1) of sorted keys, for t past the first key and before the
+// last. Curves have a few keys, so a walk beats a search.
+inline size_t SearchKeyAfter(const Keyframe* keys, size_t n, float t) {
+    if (n <= 8) {
+        size_t i = 1;
+        while (!(t < keys[i].time)) ++i;
+        return i;
+    }
+    return static_cast<size_t>(
+        std::upper_bound(keys, keys + n, t, [](float v, const Keyframe& k) { return v < k.time; }) -
+        keys);
+}
+
 // The value of sorted `keys` at t. The search for t's keys starts at `segment` (the index of the
 // first key after the time last asked) and leaves there the one found, so a curve played
 // forward finds its keys at once.
@@ -51,16 +64,7 @@ inline float EvaluateKeys(const std::vector<Keyframe>& keyList, bool smooth, flo
     // is before it and not before the key ahead of it.
     size_t i = segment;
     if (i == 0 || i >= n || !(t < keys[i].time) || (i > 1 && t < keys[i - 1].time)) {
-        // Curves have a few keys, so a walk beats a search.
-        i = 1;
-        if (n <= 8) {
-            while (!(t < keys[i].time)) ++i;
-        } else {
-            i = static_cast<size_t>(
-                std::upper_bound(keys, keys + n, t,
-                                 [](float v, const Keyframe& k) { return v < k.time; }) -
-                keys);
-        }
+        i = SearchKeyAfter(keys, n, t);
         segment = static_cast<uint32_t>(i);
     }
     const Keyframe& a = keys[i - 1];
@@ -545,17 +549,10 @@ float Animator::ReadCurve(PoseCurve& pc, float t) {
     // The first key after t (1..n-1), found as EvaluateKeys finds it.
     size_t i = pc.segment;
     if (i == 0 || i >= n || !(t < keys[i].time) || (i > 1 && t < keys[i - 1].time)) {
-        if (i >= 1 && i + 1 < n && !(t < keys[i].time) && t < keys[i + 1].time) {
+        if (i >= 1 && i + 1 < n && !(t < keys[i].time) && t < keys[i + 1].time)
             ++i;  // on into the next segment, as playing forward does
-        } else if (n <= 8) {
-            i = 1;
-            while (!(t < keys[i].time)) ++i;
-        } else {
-            i = static_cast<size_t>(
-                std::upper_bound(keys, keys + n, t,
-                                 [](float v, const Keyframe& k) { return v < k.time; }) -
-                keys);
-        }
+        else
+            i = SearchKeyAfter(keys, n, t);
         pc.segment = static_cast<uint32_t>(i);
     }
     const Keyframe& a = keys[i - 1];

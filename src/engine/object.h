@@ -28,22 +28,27 @@ namespace detail {
 template <class T>
 inline constexpr char kTypeKey = 0;
 
-/// The classes (by TypeKey) known not to derive from one base, per thread: a lookup by a
-/// base class casts dynamically once per class met, not once per component.
-class NotDerived {
+/// Flags per component class (by TypeKey), kept per thread by open addressing on the key's
+/// address. A class met when the table is full is not remembered: its callers work out
+/// again what they would have read here.
+class ClassFlags {
   public:
-    bool Has(const void* key) const {
+    unsigned Get(const void* key) const {
         for (size_t i = Slot(key), n = 0; n < kSlots; i = (i + 1) % kSlots, ++n) {
-            if (keys_[i] == key) return true;
-            if (!keys_[i]) return false;
+            if (slots_[i].key == key) return slots_[i].flags;
+            if (!slots_[i].key) return 0;
         }
-        return false;
+        return 0;
     }
-    void Add(const void* key) {
+    void Add(const void* key, unsigned flags) {
         for (size_t i = Slot(key), n = 0; n < kSlots; i = (i + 1) % kSlots, ++n) {
-            if (keys_[i] == key) return;
-            if (!keys_[i] && used_ + 1 < kSlots) {
-                keys_[i] = key;
+            if (slots_[i].key == key) {
+                slots_[i].flags |= flags;
+                return;
+            }
+            if (!slots_[i].key) {
+                if (used_ + 1 >= kSlots) return;
+                slots_[i] = {key, flags};
                 ++used_;
                 return;
             }
@@ -55,13 +60,19 @@ class NotDerived {
     static size_t Slot(const void* key) {
         return (reinterpret_cast<std::uintptr_t>(key) >> 3) % kSlots;
     }
-    const void* keys_[kSlots] = {};
+    struct Entry {
+        const void* key = nullptr;
+        unsigned flags = 0;
+    };
+    Entry slots_[kSlots];
     size_t used_ = 0;
 };
 
+/// The classes known not to derive from T (flag 1): a lookup by a base class casts
+/// dynamically once per class met, not once per component.
 template <class T>
-NotDerived& NotDerivedFrom() {
-    thread_local NotDerived known;
+ClassFlags& NotDerivedFrom() {
+    thread_local ClassFlags known;
     return known;
 }
 }  // namespace detail
@@ -433,10 +444,10 @@ T* ComponentAs(Component* c) {
     } else {
         // Made through AddComponent, a component's key names its class exactly.
         if (!c->typeKey_) return dynamic_cast<T*>(c);
-        detail::NotDerived& known = detail::NotDerivedFrom<T>();
-        if (known.Has(c->typeKey_)) return nullptr;
+        detail::ClassFlags& known = detail::NotDerivedFrom<T>();
+        if (known.Get(c->typeKey_)) return nullptr;
         T* t = dynamic_cast<T*>(c);
-        if (!t) known.Add(c->typeKey_);
+        if (!t) known.Add(c->typeKey_, 1);
         return t;
     }
 }

@@ -93,47 +93,10 @@ GameObject* World::Instantiate(std::string_view path, Vec3 position, GameObject*
 
 namespace {
 
-// Open addressing by the key's address; when full, classes not in it are learnt per
-// component as their base hooks run.
-class BaseHookTable {
-  public:
-    unsigned Get(const void* key) const {
-        for (size_t i = Slot(key), n = 0; n < kSlots; i = (i + 1) % kSlots, ++n) {
-            if (slots_[i].key == key) return slots_[i].hooks;
-            if (!slots_[i].key) return 0;
-        }
-        return 0;
-    }
-    void Add(const void* key, unsigned hooks) {
-        for (size_t i = Slot(key), n = 0; n < kSlots; i = (i + 1) % kSlots, ++n) {
-            if (slots_[i].key == key) {
-                slots_[i].hooks |= hooks;
-                return;
-            }
-            if (!slots_[i].key) {
-                if (used_ + 1 >= kSlots) return;
-                slots_[i] = {key, hooks};
-                ++used_;
-                return;
-            }
-        }
-    }
-
-  private:
-    static constexpr size_t kSlots = 256;
-    static size_t Slot(const void* key) {
-        return (reinterpret_cast<std::uintptr_t>(key) >> 3) % kSlots;
-    }
-    struct Entry {
-        const void* key = nullptr;
-        unsigned hooks = 0;
-    };
-    Entry slots_[kSlots];
-    size_t used_ = 0;
-};
-
-BaseHookTable& BaseHooks() {
-    thread_local BaseHookTable table;
+// The per-frame hooks each class leaves to the base (a bit per list). When the table is
+// full, classes not in it are learnt per component as their base hooks run.
+detail::ClassFlags& BaseHooks() {
+    thread_local detail::ClassFlags table;
     return table;
 }
 
