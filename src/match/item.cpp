@@ -388,29 +388,28 @@ void Item::IdleStep() {
 }
 
 void Item::SetBreathStep() {
-    // Worked out once: the speed is set as the breathing starts.
+    // Worked out once: the speed is set as the breathing starts. Shrinking takes the step
+    // off x and puts it on y, growing the other way round.
     const float step = engine::Clock::fixedDeltaTime * idle_.speed;
-    idle_.shrinkX = -step;
-    idle_.shrinkY = step;
+    idle_.stepX = idle_.shrinking ? -step : step;
+    idle_.stepY = idle_.shrinking ? step : -step;
 }
 
 inline void Item::Breathe() {
-    // x - step is x + (-step) to the bit, and x + step is x - (-step): the pair moves by one
-    // add or one subtract.
-    if (idle_.shrinking) {
-        if (xScale > idle_.low) {
-            xScale += idle_.shrinkX;
-            yScale += idle_.shrinkY;
-        } else {
-            idle_.shrinking = false;
-        }
+    // Both bounds are compared without a branch, so the one branch left goes the same way
+    // for every piece but one that turns: which way each piece goes from step to step is
+    // more than the branch predictor can follow. The step held is this direction's, and
+    // x - s is x + (-s) to the bit: the scales are the sums they always were.
+    const unsigned shrinking = idle_.shrinking;
+    const unsigned goes = (shrinking & static_cast<unsigned>(xScale > idle_.low)) |
+                          (~shrinking & 1u & static_cast<unsigned>(xScale < idle_.high));
+    if (goes) {
+        xScale += idle_.stepX;
+        yScale += idle_.stepY;
     } else {
-        if (xScale < idle_.high) {
-            xScale -= idle_.shrinkX;
-            yScale -= idle_.shrinkY;
-        } else {
-            idle_.shrinking = true;
-        }
+        idle_.shrinking = !shrinking;
+        idle_.stepX = -idle_.stepX;
+        idle_.stepY = -idle_.stepY;
     }
     transform().localScale = {xScale, yScale, 1};
 }

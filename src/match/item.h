@@ -67,9 +67,9 @@ class Item final : public engine::Component {
         bool on = false;
         bool shrinking = true;
         float low = 0, high = 0, speed = 0;
-        // A shrinking step's change of the x and y scale, -step and +step (a growing step
-        // takes it away): set as the breathing starts and when the piece joins the list.
-        float shrinkX = 0, shrinkY = 0;
+        // A step's change of the x and y scale in the direction it goes now: set as the
+        // breathing starts and when the piece joins the list, turned with the direction.
+        float stepX = 0, stepY = 0;
         size_t slot = 0;  // place in the breathing list while on
     } idle_;
 
