@@ -281,7 +281,8 @@ void Animator::Update() {
     const Clock& clock = world().clock();
     const float dt =
         (unscaledTime ? clock.unscaledDeltaTime : clock.deltaTime) * std::max(speed, 0.0f);
-    // The common frame only poses (time_ and dt are past 0, so `to` is too).
+    // The common frame only poses (time_ and dt are past 0, so `to` is too); Advance takes
+    // a frame that ends the clip, loops it or reaches an event.
     if (playing_ && dt > 0) {
         const float to = time_ + dt;
         if (to < poseOnlyUntil_) {
@@ -335,18 +336,6 @@ void Animator::ConsumeSetParameters() {
 void Animator::Advance(float dt) {
     if (!playing_ || current_ < 0 || !(dt > 0)) return;
     const AnimationClip& clip = *clips_[static_cast<size_t>(current_)];
-    // The common frame only poses.
-    const float to = time_ + dt;
-    if (to < poseOnlyUntil_) {
-        fresh_ = false;
-        time_ = to;
-        ApplyPose(clip, to);
-        return;
-    }
-    AdvanceFar(clip, dt);
-}
-
-void Animator::AdvanceFar(const AnimationClip& clip, float dt) {
     const float len = clip.length;
     bool includeFrom = fresh_;
     fresh_ = false;
@@ -371,8 +360,7 @@ void Animator::AdvanceFar(const AnimationClip& clip, float dt) {
             to = len;
             playing_ = false;
         }
-        // Checked here too: the common frame then makes no call at all.
-        if (firstEvent <= to) collect(time_, to, includeFrom);
+        collect(time_, to, includeFrom);
     } else {
         // A frame longer than many passes (a tiny clip) fires each event at most a few times.
         constexpr int kMaxPassesPerFrame = 16;

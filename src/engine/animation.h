@@ -161,8 +161,6 @@ class Animator final : public Component {
     void PlayAt(int index);
     /// Works out poseOnlyUntil_ for the current clip.
     void SetPoseOnlyUntil();
-    /// Advance for a frame that ends the clip, loops it or reaches an event.
-    void AdvanceFar(const AnimationClip& clip, float dt);
     void ApplyPose(const AnimationClip& clip, float t);
     void Pose(const AnimationClip& clip, float t);  // ApplyPose, inline in Update
     /// Makes `pose_` the current clip's curves (again only when the clip changes).

@@ -35,10 +35,7 @@ class BlockPool {
     void* Take(std::size_t size) {
         const std::size_t k = BlockClassOf(size);
         if (k >= kBlockClasses) return ::operator new(size);
-        if (FreeBlock* n = free_[k]) {
-            free_[k] = n->next;
-            return n;
-        }
+        if (void* block = PopBlock(free_, k)) return block;
         return ::operator new(k* kBlockStep);
     }
     void Give(void* block, std::size_t size) noexcept {
@@ -47,9 +44,7 @@ class BlockPool {
             ::operator delete(block);
             return;
         }
-        FreeBlock* n = static_cast<FreeBlock*>(block);
-        n->next = free_[k];
-        free_[k] = n;
+        PushBlock(free_, k, block);
     }
 
     // Set once this thread's pool is destroyed: a block given back later (a world that

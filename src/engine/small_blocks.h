@@ -24,25 +24,31 @@ extern thread_local constinit FreeBlock** tlsFreeBlocks;
 void* TakeBlockSlow(std::size_t size);
 void GiveBlockSlow(void* block, std::size_t size) noexcept;
 
+/// The first free block of class k in `lists`, taken off it; null when there is none.
+inline void* PopBlock(FreeBlock** lists, std::size_t k) {
+    FreeBlock* n = lists[k];
+    if (n) lists[k] = n->next;
+    return n;
+}
+inline void PushBlock(FreeBlock** lists, std::size_t k, void* block) {
+    auto* n = static_cast<FreeBlock*>(block);
+    n->next = lists[k];
+    lists[k] = n;
+}
+
 // The common case inline: a block of a class whose list is not empty, taken or given back
 // without a call.
 inline void* TakeBlock(std::size_t size) {
     const std::size_t k = BlockClassOf(size);
-    if (FreeBlock** lists = tlsFreeBlocks; lists && k < kBlockClasses) {
-        if (FreeBlock* n = lists[k]) {
-            lists[k] = n->next;
-            return n;
-        }
-    }
+    if (FreeBlock** lists = tlsFreeBlocks; lists && k < kBlockClasses)
+        if (void* block = PopBlock(lists, k)) return block;
     return TakeBlockSlow(size);
 }
 
 inline void GiveBlock(void* block, std::size_t size) noexcept {
     const std::size_t k = BlockClassOf(size);
     if (FreeBlock** lists = tlsFreeBlocks; lists && k < kBlockClasses) {
-        auto* n = static_cast<FreeBlock*>(block);
-        n->next = lists[k];
-        lists[k] = n;
+        PushBlock(lists, k, block);
         return;
     }
     GiveBlockSlow(block, size);

@@ -7,6 +7,9 @@ namespace bloom {
 void Line::Collect() {
     // The segments are this object's children with a line renderer; looked up again only
     // when one has gone.
+    if (collected_ && std::none_of(segments_.begin(), segments_.end(),
+                                   [](const engine::Ref<engine::LineRenderer>& r) { return !r; }))
+        return;
     segments_.clear();
     for (const auto& child : gameObject().children())
         if (auto* r = child->GetComponent<engine::LineRenderer>()) segments_.emplace_back(r);
@@ -14,29 +17,21 @@ void Line::Collect() {
 }
 
 std::vector<engine::LineRenderer*> Line::Segments() {
-    if (!collected_) Collect();
+    Collect();
     std::vector<engine::LineRenderer*> out;
-    for (const auto& r : segments_) {
-        if (!r) {
-            Collect();
-            return Segments();
-        }
-        out.push_back(r.get());
-    }
+    for (const auto& r : segments_) out.push_back(r.get());
     return out;
 }
 
 int Line::enabledSegments() {
+    Collect();
     int n = 0;
-    for (engine::LineRenderer* r : Segments()) n += r->enabled() ? 1 : 0;
+    for (const auto& r : segments_) n += r->enabled() ? 1 : 0;
     return n;
 }
 
 void Line::SetVertexCount(int n) {
-    // The segments as Segments() gives them, without a copy of the list.
-    if (!collected_ || std::any_of(segments_.begin(), segments_.end(),
-                                   [](const engine::Ref<engine::LineRenderer>& r) { return !r; }))
-        Collect();
+    Collect();
     if (static_cast<int>(segments_.size()) < n) {
         if (engine::GameObject* seg = world().Instantiate(segmentPrefab, {}, &gameObject())) {
             if (auto* r = seg->GetComponent<engine::LineRenderer>()) segments_.emplace_back(r);

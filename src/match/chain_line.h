@@ -25,6 +25,7 @@ class Line : public engine::Component {
     int enabledSegments();
 
   private:
+    /// Finds the segments again unless every one found last is still there.
     void Collect();
     std::vector<engine::Ref<engine::LineRenderer>> segments_;
     bool collected_ = false;

@@ -93,13 +93,10 @@ void HighlightManager::ClearHighlight(bool) {
     crossedExtraItems.clear();
     LevelManager* lm = LevelManager::THIS;
     if (!lm) return;
-    // Each cell on its own, so in the order of the cells' list; most are off already.
-    const int board = lm->maxCols > 0 && lm->maxRows > 0 ? lm->maxCols * lm->maxRows : 0;
-    const size_t cells = std::min(lm->squaresArray.size(), static_cast<size_t>(board));
-    for (size_t k = 0; k < cells; ++k) {
-        Square* s = lm->squaresArray[k].get();
+    // Most cells are off already.
+    lm->ForEachSquare([](Square* s) {
         if (s && s->MayShowHighlight()) s->HighLight(false, kShade);
-    }
+    });
 }
 
 void HighlightManager::StopAndClearAll() {

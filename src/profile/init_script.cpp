@@ -1,7 +1,5 @@
 #include "profile/init_script.h"
 
-#include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -18,25 +16,15 @@
 
 namespace bloom {
 
-// "Level.%03d.StarsCount" written out by hand: the map reads every level's key each time it
+// "Level.%03d.StarsCount" without printf: the map reads every level's key each time it
 // shows, and formatting through printf cost more than the lookup itself.
 std::string keys::LevelStarsKey(int level) {
     // As "%03d": at least three characters with the sign, zeros between the sign and digits.
     const bool negative = level < 0;
-    const unsigned magnitude =
-        negative ? 0u - static_cast<unsigned>(level) : static_cast<unsigned>(level);
-    char digits[10];
-    const char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-    const size_t count = static_cast<size_t>(end - digits);
+    std::string digits = std::to_string(negative ? -static_cast<long long>(level) : level);
     const size_t width = negative ? 2 : 3;
-    std::string key;
-    key.reserve(32);
-    key += "Level.";
-    if (negative) key += '-';
-    if (count < width) key.append(width - count, '0');
-    key.append(digits, count);
-    key += ".StarsCount";
-    return key;
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return (negative ? "Level.-" : "Level.") + digits + ".StarsCount";
 }
 
 std::string keys::LevelScoreKey(int level) {

@@ -92,24 +92,10 @@ engine::GameObject* BoostIcon::LookUp(KeptChild& kept, const char* path) const {
     return child;
 }
 
-namespace {
-
-// SetActive(active) where it would change anything: the object's own switch, or its state in
-// the tree (which SetActive works out from the parent).
-void SetActiveIfNeeded(engine::GameObject& object, bool active) {
-    const engine::GameObject* parent = object.parent();
-    const bool inTree = active && parent && parent->activeInHierarchy();
-    if (object.activeSelf() != active || object.activeInHierarchy() != inTree)
-        object.SetActive(active);
-}
-
-}  // namespace
-
 void BoostIcon::ShowPlus(bool show) {
-    // Asked every frame: most frames change nothing.
-    if (engine::GameObject* plus = Kept(plus_, "Indicator/Plus")) SetActiveIfNeeded(*plus, show);
-    if (engine::GameObject* count = Kept(count_, "Indicator/Count"))
-        SetActiveIfNeeded(*count, !show);
+    // Asked every frame: SetActive does nothing where nothing changes.
+    if (engine::GameObject* plus = Kept(plus_, "Indicator/Plus")) plus->SetActive(show);
+    if (engine::GameObject* count = Kept(count_, "Indicator/Count")) count->SetActive(!show);
 }
 
 void BoostIcon::Check() {

@@ -159,7 +159,7 @@ Shows ShowsFor(std::string_view name) {
 void Counter_::Update() {
     // Shown every frame: the name is read into what it shows once (again if it changes).
     const std::string& n = name();
-    if (!FigureLabel::SameText(n, shownFor_)) {
+    if (n != shownFor_) {
         shownFor_ = n;
         shows_ = static_cast<int>(ShowsFor(n));
         figures_.Forget();

@@ -11,25 +11,12 @@ namespace bloom {
 
 class FigureLabel {
   public:
-    /// Whether two texts are the same. Most are a few letters long (a stock, a count): those
-    /// are compared letter by letter without a call out.
-    static bool SameText(const std::string& a, const std::string& b) {
-        const size_t n = a.size();
-        if (n != b.size()) return false;
-        if (n > kShort) return a == b;
-        const char* p = a.data();
-        const char* q = b.data();
-        for (size_t i = 0; i < n; ++i)
-            if (p[i] != q[i]) return false;
-        return true;
-    }
     /// Whether `label` must be written for the figures (a, b): false when there is no label,
     /// or when it still shows the text last written for the same figures (which is what
     /// writing it again would give). A true answer is to be followed by Show.
     bool Needs(const engine::Text* label, int a, int b = 0) {
         if (!label) return false;
-        const bool same =
-            valid_ && label == label_ && a == a_ && b == b_ && SameText(label->text, text_);
+        const bool same = valid_ && label == label_ && a == a_ && b == b_ && label->text == text_;
         if (!same) {
             a_ = a;
             b_ = b;
@@ -46,7 +33,6 @@ class FigureLabel {
     void Forget() { valid_ = false; }
 
   private:
-    static constexpr size_t kShort = 6;
     bool valid_ = false;
     const engine::Text* label_ = nullptr;
     int a_ = 0, b_ = 0;
