@@ -23,7 +23,7 @@
 #include "frontend/loading_progress.h"
 #include "level/level_manager.h"
 #include "platform/sdl/bench_driver.h"
-#include "platform/sdl/compose_cache.h"
+#include "platform/sdl/compose_table.h"
 #include "platform/sdl/demo_scene.h"
 #include "platform/sdl/frame_stats.h"
 #include "platform/sdl/pieces_file.h"
@@ -495,7 +495,7 @@ int GameRun::Finish() {
 int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     const double started = WallSeconds();
     // First, while no other thread reads the environment.
-    KeepComposeTable();
+    PrepareComposeTable();
     InstallStopHandlers();
     // Decoding the pictures needs neither SDL nor a window. A game that opens on a level
     // draws them in its first frame: they start first thing, so they are done by the time
@@ -506,8 +506,8 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         IMG_Init(IMG_INIT_PNG);
         decoding = SdlRenderer::DecodeSprites(AssetsDir());
     }
-    // Nor does opening the profile, which SDL's start (much of it reading the keyboard's
-    // compose table) would otherwise wait for: it opens on a thread of its own. The store
+    // Nor does opening the profile, which SDL's start would otherwise wait for: it opens on
+    // a thread of its own. The store
     // reads numbers through SQLite, which leaves the C locale alone, so SDL setting the
     // locale meanwhile does not touch it.
     std::string storePath;

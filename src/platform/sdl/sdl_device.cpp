@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "engine/world.h"
+#include "platform/sdl/compose_table.h"
+#include "platform/sdl/launch.h"
 
 namespace bloom::sdl {
 
@@ -72,7 +74,14 @@ void SdlDevice::ShowDialog(const std::string& title, const std::string& text,
 
 void SdlDevice::OpenLink(const std::string& url) {
     log_ << "open link: " << url << std::endl;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // As SDL would, through xdg-open, but in the environment the game was started with: the
+    // browser keeps the compose table the game itself does without.
+    std::string error;
+    if (!Launch("xdg-open", {url}, StartingEnvironment(), error)) log_ << error << std::endl;
+#else
     SDL_OpenURL(url.c_str());
+#endif
 }
 
 void SdlDevice::DownloadImage(const std::string& url,
