@@ -6,9 +6,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "engine/resources.h"
@@ -197,6 +201,189 @@ TEST_F(AtlasSheetsTest, ALargePictureHasAPageOfItsOwnUploadedWhenFirstDrawn) {
         atlas.UploadIfPending(renderer, textures, big->texture);  // once only
         EXPECT_EQ(textures.Get(big->texture), tex);
     }
+}
+
+// A PNG of any kind libpng writes: samples of `depth` bits from a pattern, a palette of
+// `paletteSize` colours, transparency entries (`trns`: alpha per palette entry, or one
+// grey/RGB colour), interlaced or not.
+struct PngKind {
+    const char* name;
+    int colour, depth;
+    bool interlaced = false;
+    int paletteSize = 0;
+    std::vector<uint8_t> trns = {};
+    png_color_16 trnsColour = {};
+};
+
+bool WriteKind(const fs::path& path, const PngKind& kind, int w, int h) {
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const int channels = kind.colour == PNG_COLOR_TYPE_RGBA         ? 4
+                         : kind.colour == PNG_COLOR_TYPE_RGB        ? 3
+                         : kind.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                    : 1;
+    const int perSample =
+        kind.colour == PNG_COLOR_TYPE_PALETTE ? kind.paletteSize : 1 << kind.depth;
+    // Packed rows, big-endian samples, as the file holds them.
+    const size_t rowBytes = (size_t(w) * channels * kind.depth + 7) / 8;
+    std::vector<uint8_t> data(rowBytes * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const unsigned v = unsigned(x * 37 + y * 91 + c * 53 + x * y) % unsigned(perSample);
+                const size_t bit = (size_t(x) * channels + c) * kind.depth;
+                uint8_t* row = &data[rowBytes * y];
+                if (kind.depth == 16) {
+                    row[bit / 8] = uint8_t(v >> 8);
+                    row[bit / 8 + 1] = uint8_t(v);
+                } else if (kind.depth == 8) {
+                    row[bit / 8] = uint8_t(v);
+                } else {
+                    row[bit / 8] |= uint8_t(v << (8 - kind.depth - bit % 8));
+                }
+            }
+    std::vector<png_bytep> rows(h);
+    for (int y = 0; y < h; ++y) rows[y] = &data[rowBytes * y];
+    std::vector<png_color> palette(kind.paletteSize);
+    for (int i = 0; i < kind.paletteSize; ++i)
+        palette[i] = {uint8_t(i * 71), uint8_t(255 - i * 13), uint8_t(i * 29 + 5)};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, kind.depth, kind.colour,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (kind.paletteSize) png_set_PLTE(png, info, palette.data(), kind.paletteSize);
+    if (!kind.trns.empty())
+        png_set_tRNS(png, info, kind.trns.data(), int(kind.trns.size()), nullptr);
+    else if (kind.trnsColour.gray || kind.trnsColour.red)
+        png_set_tRNS(png, info, nullptr, 0, &kind.trnsColour);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+// What the game read before it decoded PNGs itself: SDL_image's picture in the atlas order.
+std::vector<uint8_t> ReadWithSdlImage(const fs::path& path) {
+    std::vector<uint8_t> out;
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    if (!loaded) return out;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return out;
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch;
+        out.insert(out.end(), row, row + size_t(s->w) * 4);
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+TEST_F(AtlasSheetsTest, EveryKindOfPngDecodesIntoItsPlaceAsSdlImageReadIt) {
+    const std::vector<PngKind> kinds = {
+        {"rgba", PNG_COLOR_TYPE_RGBA, 8},
+        {"rgb", PNG_COLOR_TYPE_RGB, 8},
+        {"rgba_interlaced", PNG_COLOR_TYPE_RGBA, 8, true},
+        {"rgb_interlaced", PNG_COLOR_TYPE_RGB, 8, true},
+        {"rgba16", PNG_COLOR_TYPE_RGBA, 16},
+        {"rgb16", PNG_COLOR_TYPE_RGB, 16},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8},
+        {"grey2", PNG_COLOR_TYPE_GRAY, 2},
+        {"grey16", PNG_COLOR_TYPE_GRAY, 16},
+        {"grey_alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, 200},
+        {"palette4", PNG_COLOR_TYPE_PALETTE, 4, true, 16},
+        {"palette_clear_one", PNG_COLOR_TYPE_PALETTE, 8, false, 40, {255, 255, 0}},
+        {"palette_alpha", PNG_COLOR_TYPE_PALETTE, 4, false, 16, {0, 60, 128, 200, 255}},
+        {"rgb_clear_colour", PNG_COLOR_TYPE_RGB, 8, false, 0, {}, {0, 37, 90, 143, 0}},
+    };
+    constexpr int kW = 13, kH = 7, kAtX = 3, kAtY = 2;
+    for (const PngKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const fs::path file = dir / (std::string(kind.name) + ".png");
+        ASSERT_TRUE(WriteKind(file, kind, kW, kH));
+        const std::vector<uint8_t> expected = ReadWithSdlImage(file);
+        ASSERT_EQ(expected.size(), size_t(kW) * kH * 4) << IMG_GetError();
+        PixelImage sheet(kW + 6, kH + 4);
+        std::fill(sheet.pixels.begin(), sheet.pixels.end(), uint8_t{77});
+        ASSERT_TRUE(DecodeInto(file.string(), sheet, kAtX, kAtY, kW, kH));
+        std::vector<uint8_t> got;
+        for (int y = 0; y < kH; ++y)
+            got.insert(got.end(), sheet.At(kAtX, kAtY + y), sheet.At(kAtX + kW, kAtY + y));
+        EXPECT_EQ(got, expected);
+        // Nothing outside its place was written.
+        int outside = 0;
+        for (int y = 0; y < sheet.height; ++y)
+            for (int x = 0; x < sheet.width; ++x) {
+                const bool inside = x >= kAtX && x < kAtX + kW && y >= kAtY && y < kAtY + kH;
+                if (!inside) outside += std::count(sheet.At(x, y), sheet.At(x, y) + 4, 77) != 4;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_FALSE(DecodeInto(file.string(), sheet, 0, 0, kW - 1, kH)) << "another size";
+    }
+}
+
+TEST_F(AtlasSheetsTest, AGreyPictureWithAClearShadeIsClearWhereItHasThatShade) {
+    PngKind kind{"grey_clear", PNG_COLOR_TYPE_GRAY, 8};
+    kind.trnsColour.gray = 144;  // a shade the pattern has
+    const fs::path file = dir / "grey_clear.png";
+    ASSERT_TRUE(WriteKind(file, kind, 16, 16));
+    PixelImage sheet(16, 16);
+    ASSERT_TRUE(DecodeInto(file.string(), sheet, 0, 0, 16, 16));
+    int clear = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t* p = sheet.At(x, y);
+            EXPECT_EQ(p[kRed], p[kBlue]);
+            EXPECT_EQ(p[kAlpha], p[kRed] == 144 ? 0 : 255) << x << "," << y;
+            clear += p[kAlpha] == 0;
+        }
+    EXPECT_GT(clear, 0);
+}
+
+TEST_F(AtlasSheetsTest, ACutOrDamagedPictureIsUnreadableAndLeavesNothingOnThePage) {
+    WritePng("ok.png", 8, 8, {1, 2, 3, 255});
+    const PngKind kind{"rgba", PNG_COLOR_TYPE_RGBA, 8};
+    ASSERT_TRUE(WriteKind(dir / "whole.png", kind, 40, 30));
+    std::ifstream in(dir / "whole.png", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 200u);
+    const size_t data = bytes.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    std::string damaged = bytes;
+    damaged[data + 40] = char(damaged[data + 40] ^ 0x5a);  // its chunk's CRC no longer holds
+    std::string header = bytes.substr(0, data + 8);        // the header, then no data at all
+    struct Case {
+        const char* file;
+        std::string content;
+    };
+    const std::vector<Case> cases = {
+        {"cut.png", bytes.substr(0, bytes.size() / 2)},
+        {"cut_at_end.png", bytes.substr(0, bytes.size() - 12)},  // no IEND
+        {"damaged.png", damaged},
+        {"no_data.png", header},
+    };
+    for (const Case& c : cases) std::ofstream(dir / c.file, std::ios::binary) << c.content;
+    fs::remove(dir / "whole.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PixelImage sheet(40, 30);
+        std::fill(sheet.pixels.begin(), sheet.pixels.end(), uint8_t{9});
+        EXPECT_FALSE(DecodeInto((dir / c.file).string(), sheet, 0, 0, 40, 30));
+        EXPECT_EQ(std::count(sheet.pixels.begin(), sheet.pixels.end(), 0), 40 * 30 * 4);
+    }
+    AtlasSheets a = AtlasSheets::Prepare(dir.string(), 256, 3);
+    EXPECT_EQ(a.missing, int(cases.size()));
+    EXPECT_EQ(a.files.size(), 1u);
+    EXPECT_EQ(a.files.count("ok.png"), 1u);
+    EXPECT_GT(a.placeholder.w, 0);
 }
 
 TEST(TextureTable, AnIdIsNeverGivenTwiceSoKeptDrawListsStayValid) {

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace bloom::sdl {
@@ -12,12 +15,39 @@ namespace bloom::sdl {
 /// Where each channel sits in an atlas pixel.
 enum Channel : int { kBlue = 0, kGreen = 1, kRed = 2, kAlpha = 3 };
 
+/// Bytes that come zeroed from calloc: for a large image the kernel hands out zeroed pages
+/// as they are first touched, so the threads that decode into an atlas page each fault in
+/// their own part of it, with no pass over all of it before. A byte made without a value is
+/// left as calloc gave it (zero), so such a vector is grown only by making a new one.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <typename U>
+    void construct(U*) {}  // already zero
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const {
+        return true;
+    }
+};
+
 struct PixelImage {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // width * height * 4
+    std::vector<uint8_t, ZeroedAllocator<uint8_t>> pixels;  // width * height * 4, made zero
 
     PixelImage() = default;
-    PixelImage(int w, int h) : width(w), height(h), pixels(size_t(w) * h * 4, 0) {}
+    PixelImage(int w, int h) : width(w), height(h), pixels(size_t(w) * h * 4) {}
     uint8_t* At(int x, int y) { return &pixels[(size_t(y) * width + x) * 4]; }
     const uint8_t* At(int x, int y) const { return &pixels[(size_t(y) * width + x) * 4]; }
 };

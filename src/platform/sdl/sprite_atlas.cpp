@@ -1,7 +1,7 @@
 #include "platform/sdl/sprite_atlas.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,28 +18,75 @@ namespace bloom::sdl {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// One file being read by libpng; whatever was opened is closed however reading ends.
+struct PngReader {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    ~PngReader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+// libpng leaves a failed read by longjmp back to ReadPng: quietly, the caller reports it.
+void PngFailed(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void PngWarned(png_structp, png_const_charp) {}
+
+// Decodes into the rows of `sheet` from (x, y) on. libpng may longjmp out of any call
+// here, so nothing here owns memory or has a destructor; `reader` does the cleaning.
+bool ReadPng(PngReader& reader, PixelImage& sheet, int x, int y, int width, int height) {
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, reader.file);
+    // Each chunk's CRC already covers the compressed bytes that zlib's checksum covers
+    // again: a damaged or cut file still fails, on the CRC or on the missing data.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    if (w != png_uint_32(width) || h != png_uint_32(height)) return false;
+    // Whatever the file holds comes out as 8-bit B, G, R, A, colours as stored (no gamma):
+    // palettes and grey looked up, small depths widened, a transparent colour given alpha
+    // 0, 16 bits cut to their high byte, no alpha read as 255.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int row = 0; row < height; ++row) png_read_row(png, sheet.At(x, y + row), nullptr);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 bool DecodeInto(const std::string& path, PixelImage& sheet, int x, int y, int width, int height) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return false;
-    SDL_Surface* pixels = loaded;
-    // Pictures with an alpha channel come as R, G, B, A: their red and blue trade places as
-    // they are copied. Others are converted to the atlas's order first.
-    const bool swap = loaded->format->format == SDL_PIXELFORMAT_RGBA32;
-    if (!swap && loaded->format->format != SDL_PIXELFORMAT_BGRA32) {
-        pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_BGRA32, 0);
-        SDL_FreeSurface(loaded);
-        if (!pixels) return false;
-    }
-    const bool fits = pixels->w == width && pixels->h == height;
-    if (fits) {
-        SDL_LockSurface(pixels);
-        CopyRows(sheet, static_cast<const uint8_t*>(pixels->pixels), pixels->pitch, x, y, width,
-                 height);
-        SDL_UnlockSurface(pixels);
-        if (swap) SwapRedAndBlue(sheet, x, y, width, height);
-    }
-    SDL_FreeSurface(pixels);
-    return fits;
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > sheet.width ||
+        y + height > sheet.height)
+        return false;
+    PngReader reader;
+    reader.file = std::fopen(path.c_str(), "rb");
+    if (!reader.file) return false;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarned);
+    if (!reader.png) return false;
+    reader.info = png_create_info_struct(reader.png);
+    if (!reader.info) return false;
+    if (ReadPng(reader, sheet, x, y, width, height)) return true;
+    // A picture cut short leaves no half of itself on the page.
+    for (int row = 0; row < height; ++row) std::memset(sheet.At(x, y + row), 0, size_t(width) * 4);
+    return false;
 }
 
 bool PngSize(const std::string& path, int& width, int& height) {
