@@ -4,25 +4,67 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bloom::sdl {
 
 void BleedColour(PixelImage& image, int passes) {
     BleedColour(image, 0, 0, image.width, image.height, passes);
 }
 
+namespace {
+
+// Whether any pixel of the picture is fully clear. An opaque picture is read once, without
+// writing anything; most pictures with a clear border show it in their first row.
+bool AnyClear(const PixelImage& sheet, int left, int top, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* alpha = sheet.At(left, top + y) + kAlpha;
+        for (int x = 0; x < w; ++x)
+            if (alpha[size_t(x) * 4] == 0) return true;
+    }
+    return false;
+}
+
+// known[x] = 1 where the pixel at row[x] has any alpha, else 0; `w` pixels.
+static_assert(kAlpha == 3, "alpha is the high byte of a pixel read as a little-endian word");
+void MarkVisible(const uint8_t* row, uint8_t* known, int w) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: each alpha shifted to the low byte of its pixel, the four
+    // words packed to sixteen bytes, compared with zero.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+    for (; x + 16 <= w; x += 16) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(row + size_t(x) * 4);
+        const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(at), 24);
+        const __m128i a1 = _mm_srli_epi32(_mm_loadu_si128(at + 1), 24);
+        const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(at + 2), 24);
+        const __m128i a3 = _mm_srli_epi32(_mm_loadu_si128(at + 3), 24);
+        const __m128i alpha = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+        const __m128i visible = _mm_andnot_si128(_mm_cmpeq_epi8(alpha, zero), one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(known + x), visible);
+    }
+#endif
+    for (; x < w; ++x) known[x] = row[size_t(x) * 4 + kAlpha] > 0;
+}
+
+}  // namespace
+
 void BleedColour(PixelImage& sheet, int left, int top, int w, int h, int passes) {
     if (w <= 0 || h <= 0 || left < 0 || top < 0 || left + w > sheet.width || top + h > sheet.height)
         return;
+    // A picture with nothing clear (a backdrop) has nothing to fill.
+    if (!AnyClear(sheet, left, top, w, h)) return;
     auto pixel = [&](int x, int y) { return sheet.At(left + x, top + y); };
-    // 1: has a colour (visible, or filled by an earlier pass). A picture with nothing clear
-    // (a backdrop) has nothing to fill. Eight bytes of padding past the last row: the mask is
-    // read a word (eight pixels) at a time.
-    std::vector<uint8_t> known(size_t(w) * h + 8);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* p = pixel(0, y);
-        uint8_t* k = &known[size_t(y) * w];
-        for (int x = 0; x < w; ++x) k[x] = p[size_t(x) * 4 + 3] > 0;
-    }
+    // 1: has a colour (visible, or filled by an earlier pass). Eight bytes of padding past
+    // the last row: the mask is read a word (eight pixels) at a time. Kept per thread, so
+    // the pictures decoded one after another on a thread reuse it.
+    const size_t cells = size_t(w) * h;
+    thread_local std::vector<uint8_t> known;
+    if (known.size() < cells + 8) known.resize(cells + 8);
+    std::fill(known.begin() + cells, known.begin() + cells + 8, uint8_t{0});
+    for (int y = 0; y < h; ++y) MarkVisible(pixel(0, y), &known[size_t(y) * w], w);
     auto word = [](const uint8_t* at) {
         uint64_t v;
         std::memcpy(&v, at, sizeof v);
@@ -31,19 +73,12 @@ void BleedColour(PixelImage& sheet, int left, int top, int w, int h, int passes)
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     // The first byte of a word is its lowest: the bit of pixel x0 + i is at 8 i.
     static_assert(std::endian::native == std::endian::little);
-    const size_t cells = size_t(w) * h;
-    bool anyClear = false;
-    for (size_t i = 0; i < cells && !anyClear; i += 8) {
-        uint64_t clear = ~word(&known[i]) & kOnes;
-        if (cells - i < 8) clear &= (uint64_t{1} << (8 * (cells - i))) - 1;
-        anyClear = clear != 0;
-    }
-    if (!anyClear) return;
     // A pixel is filled when it is unknown and a known one touches it: the known mask
     // widened by one pixel, a row at a time, finds those without looking at each
     // neighbour of every clear pixel, eight pixels at a time where none is one of them.
-    std::vector<uint8_t> column(size_t(w) + 2 + 8);  // known above, here or below; padded
-    std::vector<int> fill;
+    thread_local std::vector<uint8_t> column;  // known above, here or below; padded
+    if (column.size() < size_t(w) + 2 + 8) column.resize(size_t(w) + 2 + 8);
+    thread_local std::vector<int> fill;
     for (int pass = 0; pass < passes; ++pass) {
         fill.clear();
         for (int y = 0; y < h; ++y) {
