@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "platform/sdl/atlas_image.h"
@@ -106,6 +107,35 @@ TEST(AtlasImage, BleedGivesClearPixelsTheirNeighboursColourAndKeepsThemClear) {
     EXPECT_EQ(two.At(2, 0)[2], 50);
     EXPECT_EQ(two.At(0, 0)[0], 200);  // visible pixels are never touched
     EXPECT_EQ(two.At(4, 0)[3], 128);
+}
+
+TEST(AtlasImage, BleedOnAWidePictureOfASheetReachesOnlyTheNeighboursOfItsVisiblePixels) {
+    // A clear 40 x 3 picture at (2, 1) of an opaque sheet, with visible dots in each run of
+    // sixteen pixels and in the last few; alpha 1 and 255 both count as visible.
+    PixelImage sheet = Filled(44, 5, 50, 50, 50, 255);
+    for (int y = 1; y < 4; ++y)
+        for (int x = 2; x < 42; ++x) std::fill_n(sheet.At(x, y), 4, uint8_t{0});
+    const std::pair<int, uint8_t> dots[] = {{3, 255}, {17, 1}, {30, 128}, {38, 200}};
+    for (auto [x, alpha] : dots) {
+        uint8_t* p = sheet.At(2 + x, 2);
+        p[kRed] = uint8_t(x * 6), p[kAlpha] = alpha;
+    }
+    BleedColour(sheet, 2, 1, 40, 3, 1);
+    auto nearDot = [&](int x) {
+        for (auto [dot, alpha] : dots)
+            if (std::abs(x - dot) <= 1) return dot;
+        return -1;
+    };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const uint8_t* p = sheet.At(2 + x, 1 + y);
+            const int dot = nearDot(x);
+            EXPECT_EQ(p[kRed], dot < 0 ? 0 : dot * 6) << x << "," << y;
+            const bool visible = dot == x && y == 1;
+            EXPECT_EQ(p[kAlpha] == 0, !visible) << x << "," << y;
+        }
+    EXPECT_EQ(sheet.At(1, 2)[kRed], 50);  // the sheet around it is left alone
+    EXPECT_EQ(sheet.At(42, 2)[kRed], 50);
 }
 
 TEST(AtlasImage, BlitRepeatsTheEdgesIntoThePaddingAndClipsAtTheSheet) {
