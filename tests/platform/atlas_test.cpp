@@ -110,12 +110,16 @@ TEST(AtlasImage, BleedGivesClearPixelsTheirNeighboursColourAndKeepsThemClear) {
 }
 
 TEST(AtlasImage, BleedOnAWidePictureOfASheetReachesOnlyTheNeighboursOfItsVisiblePixels) {
-    // A clear 40 x 3 picture at (2, 1) of an opaque sheet, with visible dots in each run of
-    // sixteen pixels and in the last few; alpha 1 and 255 both count as visible.
+    // A clear 40 x 3 picture at (2, 1) of an opaque sheet, its clear pixels grey, with
+    // visible dots at each place of a run of sixteen pixels (0-3, 4-7, 8-11, 12-15) and in
+    // the last few; alpha 1 and 255 both count as visible.
     PixelImage sheet = Filled(44, 5, 50, 50, 50, 255);
     for (int y = 1; y < 4; ++y)
-        for (int x = 2; x < 42; ++x) std::fill_n(sheet.At(x, y), 4, uint8_t{0});
-    const std::pair<int, uint8_t> dots[] = {{3, 255}, {17, 1}, {30, 128}, {38, 200}};
+        for (int x = 2; x < 42; ++x) {
+            uint8_t* p = sheet.At(x, y);
+            p[kRed] = p[kGreen] = p[kBlue] = 7, p[kAlpha] = 0;
+        }
+    const std::pair<int, uint8_t> dots[] = {{3, 255}, {21, 1}, {24, 128}, {31, 2}, {38, 200}};
     for (auto [x, alpha] : dots) {
         uint8_t* p = sheet.At(2 + x, 2);
         p[kRed] = uint8_t(x * 6), p[kAlpha] = alpha;
@@ -130,7 +134,7 @@ TEST(AtlasImage, BleedOnAWidePictureOfASheetReachesOnlyTheNeighboursOfItsVisible
         for (int x = 0; x < 40; ++x) {
             const uint8_t* p = sheet.At(2 + x, 1 + y);
             const int dot = nearDot(x);
-            EXPECT_EQ(p[kRed], dot < 0 ? 0 : dot * 6) << x << "," << y;
+            EXPECT_EQ(p[kRed], dot < 0 ? 7 : dot * 6) << x << "," << y;
             const bool visible = dot == x && y == 1;
             EXPECT_EQ(p[kAlpha] == 0, !visible) << x << "," << y;
         }
