@@ -30,6 +30,7 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::string path, std::size_t rotateBytes
 JsonLinesAnalytics::~JsonLinesAnalytics() {
     {
         std::lock_guard lock(mutex_);
+        if (held_) queue_.clear();
         stop_ = true;
     }
     wake_.notify_all();
@@ -52,13 +53,21 @@ void JsonLinesAnalytics::Record(const AnalyticsRecord& record) {
 
 void JsonLinesAnalytics::Flush() {
     std::unique_lock lock(mutex_);
-    drained_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    drained_.wait(lock, [this] { return (queue_.empty() || held_) && !writing_; });
+}
+
+void JsonLinesAnalytics::Hold(bool hold) {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = hold;
+    }
+    wake_.notify_one();
 }
 
 void JsonLinesAnalytics::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stop_ || (!queue_.empty() && !held_); });
         if (queue_.empty()) {
             if (stop_) break;
             continue;

@@ -54,8 +54,12 @@ class JsonLinesAnalytics : public AnalyticsSink {
     JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
 
     void Record(const AnalyticsRecord& record) override;
-    /// Waits until everything recorded so far is on disk.
+    /// Waits until everything recorded so far is on disk (while held: until what was being
+    /// written is).
     void Flush();
+    /// While held, records wait in memory; letting go writes them. Destroyed while held, it
+    /// drops them: a start that failed before the game could be shown reports nothing.
+    void Hold(bool hold);
     const std::string& path() const { return path_; }
     /// "analytics.jsonl" in the folder of the profile file `storePath`.
     static std::string PathBeside(const std::string& storePath);
@@ -72,6 +76,7 @@ class JsonLinesAnalytics : public AnalyticsSink {
     std::condition_variable wake_, drained_;
     std::deque<std::string> queue_;
     bool writing_ = false;
+    bool held_ = false;
     bool stop_ = false;
     std::thread worker_;
 };

@@ -228,7 +228,7 @@ SqliteStore::SqliteStore(std::string path, std::ostream& log) : path_(std::move(
 
 SqliteStore::~SqliteStore() {
     Flush();
-    if (db_ && HasPendingChanges()) {
+    if (db_ && HasPendingChanges() && !held_) {
         log_ << "Profile store \"" << path_
              << "\" could not be saved as the game closed; the last changes are lost." << std::endl;
     }
@@ -601,7 +601,17 @@ void SqliteStore::DeleteAll() {
     clearAll_ = true;
 }
 
+void SqliteStore::HoldWrites(bool hold) {
+    held_ = hold;
+    if (!held_ && flushWanted_) Flush();
+}
+
 void SqliteStore::Flush() {
+    if (held_) {
+        flushWanted_ = true;
+        return;
+    }
+    flushWanted_ = false;
     if (!HasPendingChanges()) return;
     if (!db_) {
         // Memory only: there is nowhere to write.

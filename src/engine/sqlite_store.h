@@ -51,6 +51,11 @@ class SqliteStore : public MemoryStore {
     /// changes stay pending (and are tried again by the next flush) and the failure is logged.
     void Flush() override;
 
+    /// While held, Flush keeps the changes pending and nothing reaches the file; letting go
+    /// writes what was asked for meanwhile. A store destroyed while held saves nothing: a
+    /// start that failed before the game could be shown leaves the profile as it was.
+    void HoldWrites(bool hold);
+
     /// False when the store fell back to memory: nothing is written to disk.
     bool IsPersistent() const { return db_ != nullptr; }
     const StoreOpening& Opening() const { return opening_; }
@@ -87,6 +92,8 @@ class SqliteStore : public MemoryStore {
     std::set<std::string, std::less<>> dirty_;
     bool clearAll_ = false;
     bool flushFailing_ = false;
+    bool held_ = false;
+    bool flushWanted_ = false;
     StoreOpening opening_;
 };
 

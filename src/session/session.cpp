@@ -166,6 +166,7 @@ Session::Session(SessionOptions options)
                                                    : engine::SqliteStore::Open(options_.storePath);
         storeNotice_ = store->Opening().notice;
         storeSaving_ = store->Opening().saving;
+        profileFile_ = store.get();
         store_ = std::move(store);
     }
     CreateWorld();
@@ -173,6 +174,10 @@ Session::Session(SessionOptions options)
 
 Session::~Session() {
     if (world_) QuitWorld();
+}
+
+void Session::HoldSaves(bool hold) {
+    if (profileFile_) profileFile_->HoldWrites(hold);
 }
 
 void Session::CreateWorld() {

@@ -79,6 +79,10 @@ class Session {
     /// What the player is told about the profile file as the game starts (it is not being
     /// saved, or a damaged one was kept aside); empty when all is well.
     const std::string& StoreNotice() const { return storeNotice_; }
+    /// While held, nothing the game saves reaches the profile file; letting go writes it. A
+    /// session ended while its saves are held leaves the profile as it was: the window's
+    /// start builds the game while SDL starts, and keeps its saves until the window is open.
+    void HoldSaves(bool hold);
 
     // --- before the game starts ------------------------------------------------------
     void SetSeed(uint64_t seed);
@@ -203,6 +207,7 @@ class Session {
     std::unique_ptr<engine::Store> store_;
     std::string storeNotice_;
     bool storeSaving_ = true;
+    engine::SqliteStore* profileFile_ = nullptr;  // the store, when it is the profile file
     std::unique_ptr<engine::Device> device_;
     /// device_ when it is a scripted one.
     engine::FakeDevice* scripted_ = nullptr;

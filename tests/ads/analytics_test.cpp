@@ -75,6 +75,28 @@ TEST_F(AnalyticsFile, ShutdownWritesEverythingStillQueued) {
     EXPECT_EQ(newer.back()["args"][0], std::to_string(kReports - 1));
 }
 
+TEST_F(AnalyticsFile, HeldReportsAreWrittenWhenLetGoAndDroppedWhenClosedHeld) {
+    const std::string path = (dir_ / "analytics.jsonl").string();
+    {
+        JsonLinesAnalytics file(path);
+        file.Hold(true);
+        file.Record({"t1", "event", "level start", {"1"}});
+        file.Flush();  // returns while held
+        EXPECT_FALSE(std::filesystem::exists(path));
+        file.Hold(false);
+        file.Flush();
+        EXPECT_EQ(ReadLines(path).size(), 1u);
+    }
+    {
+        JsonLinesAnalytics file(path);
+        file.Hold(true);
+        file.Record({"t2", "event", "level start", {"2"}});
+    }
+    const auto lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 1u) << "closed while held, it wrote";
+    EXPECT_EQ(lines[0]["time"], "t1");
+}
+
 TEST_F(AnalyticsFile, UnwritableFolderLosesReportsNotTheGame) {
     Write("blocked", "a file where the folder should be");
     JsonLinesAnalytics file((dir_ / "blocked" / "analytics.jsonl").string());

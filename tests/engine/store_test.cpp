@@ -120,6 +120,37 @@ TEST_F(SqliteStoreTest, TypedValuesSurviveReopening) {
 
 // Readers keep what they read while the generation stays: every write and delete moves it
 // (the same value written again too), reads and flushes do not, and no two stores share one.
+// While held, flushes write nothing; letting go writes what they asked for, and a store
+// closed while held leaves the file as it was (a start that failed before the window).
+TEST_F(SqliteStoreTest, HeldWritesReachTheFileOnlyWhenLetGo) {
+    {
+        auto s = Open();
+        s->SetInt("Lifes", 5);
+        s->Flush();
+    }
+    {
+        auto s = Open();
+        s->HoldWrites(true);
+        s->SetInt("Lifes", 4);
+        s->SetString("Name", "Ann");
+        s->Flush();
+        EXPECT_EQ(Open()->GetInt("Lifes"), 5) << "a held flush wrote";
+        s->HoldWrites(false);
+        EXPECT_EQ(Open()->GetInt("Lifes"), 4) << "letting go did not write the held flush";
+        EXPECT_EQ(Open()->GetString("Name"), "Ann");
+    }
+    {
+        auto s = Open();
+        s->HoldWrites(true);
+        s->SetInt("Lifes", 3);
+        s->DeleteKey("Name");
+        s->Flush();
+    }
+    EXPECT_EQ(Open()->GetInt("Lifes"), 4) << "closed while held, it saved";
+    EXPECT_TRUE(Open()->HasKey("Name"));
+    EXPECT_EQ(Log().find("could not be saved"), std::string::npos) << Log();
+}
+
 TEST_F(SqliteStoreTest, EveryWriteAndDeleteMovesTheGenerationOfThatStoreOnly) {
     auto disk = Open();
     ASSERT_TRUE(disk->IsPersistent());

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/game_content.h"
 #include "engine/ui.h"
+#include "profile/store_keys.h"
 #include "support/temp_dir.h"
 
 namespace bloom {
@@ -238,6 +240,37 @@ TEST_F(SessionOnFile, RestartKeepsTheStoreAndMovesTheClock) {
         Session again(std::move(options));
         EXPECT_EQ(again.store().GetInt("Gems"), 33);
     }
+}
+
+// The window's start builds the game before it knows the window can open: what the game
+// saved meanwhile (entering a level spends a life) reaches the file only once let go.
+TEST_F(SessionOnFile, HeldSavesReachTheProfileOnlyWhenLetGo) {
+    const std::string db = (dir_ / "profile.db").string();
+    const std::string level = ContentOptions::DefaultAssetsDir() + "/levels/1.txt";
+    // Read from the file itself: a second session would share the game's class-wide state.
+    auto lives = [&] { return engine::SqliteStore::Open(db)->GetInt(keys::kLifes); };
+    {
+        SessionOptions options;
+        options.storePath = db;
+        Session session(std::move(options));
+        session.Start();
+    }
+    const int full = lives();
+    ASSERT_GT(full, 1);
+    for (const bool letGo : {false, true}) {
+        SessionOptions options;
+        options.storePath = db;
+        Session session(std::move(options));
+        session.HoldSaves(true);
+        session.EnterLevel(level, 1);
+        EXPECT_EQ(session.store().GetInt(keys::kLifes), full - 1);
+        EXPECT_EQ(lives(), full) << "a held save reached the file";
+        if (letGo) {
+            session.HoldSaves(false);
+            EXPECT_EQ(lives(), full - 1) << "letting go did not save";
+        }
+    }
+    EXPECT_EQ(lives(), full - 1) << "the session ended while held saved, or the other did not";
 }
 
 TEST(SessionHost, TheGivenDeviceAndAudioServeEveryWorld) {

@@ -132,4 +132,20 @@ print("smoke: limit after the chain: %s (state %s, score %s)" % (s["Limit"], s["
 sys.exit(0 if s["Limit"] == before - 1 else 1)
 EOF
 [ -s "$store" ] || fail "the profile was not written"
+
+# The game is built while SDL starts; a start that then finds no display leaves the
+# profile as it was (entering the level would have spent a life).
+cp "$store" "$work/profile.before"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game" --level 1 \
+    --store "$store" >"$work/nodisplay2.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "with no display the game exited with $status, not 1"
+python3 - "$work/profile.before" "$store" <<'EOF' || fail "a start with no display changed the profile"
+import sqlite3, sys
+before, after = (dict(((k, t), v) for k, t, v in sqlite3.connect(f).execute("SELECT * FROM entries"))
+                 for f in sys.argv[1:3])
+changed = sorted(k for k in before.keys() | after.keys() if before.get(k) != after.get(k))
+sys.exit("changed: %s" % changed if changed else 0)
+EOF
+echo "smoke: a start with no display left the profile as it was"
 echo "smoke: passed"

@@ -15,6 +15,10 @@
 #include <memory>
 #include <ostream>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <locale.h>
+#endif
+
 #include "ads/analytics.h"
 #include "ads/stand_in_ad_network.h"
 #include "content/front_screens.h"
@@ -118,6 +122,39 @@ class Host {
     engine::World& world() { return session ? session->world() : *demo; }
 };
 
+// SDL sets the process's locale for a moment as it starts (to read the keyboard's compose
+// table); while it does, on its own thread, this thread keeps reading and writing numbers
+// in the C locale.
+class KeepCLocale {
+  public:
+#if defined(__linux__) && !defined(__ANDROID__)
+    KeepCLocale() : c_(newlocale(LC_ALL_MASK, "C", nullptr)) {
+        if (c_) before_ = uselocale(c_);
+    }
+    ~KeepCLocale() {
+        if (!c_) return;
+        uselocale(before_);
+        freelocale(c_);
+    }
+
+  private:
+    locale_t c_;
+    locale_t before_ = nullptr;
+#endif
+};
+
+// SDL starts on a thread of its own beside the game's building where its video drivers
+// allow it (X11 and Wayland tie nothing to the thread that started them); elsewhere on
+// this one, once the game is built.
+std::future<std::unique_ptr<SdlLibraries>> StartSdl() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    constexpr auto policy = std::launch::async;
+#else
+    constexpr auto policy = std::launch::deferred;
+#endif
+    return std::async(policy, [] { return std::make_unique<SdlLibraries>(); });
+}
+
 bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::trunc);
     out << text << "\n";
@@ -156,20 +193,24 @@ class GameRun {
     /// decoding once SDL has).
     /// `storeOpening`: the profile being opened at `storePath` meanwhile (or nothing: the
     /// demo has none).
+    /// `sdlStarting`: SDL and its libraries, starting on a thread of their own.
     GameRun(const GameOptions& options_, std::ostream& out_, std::ostream& err_, double started_,
             std::future<AtlasSheets> decoding, std::string storePath_,
-            std::future<std::unique_ptr<engine::SqliteStore>> storeOpening_)
+            std::future<std::unique_ptr<engine::SqliteStore>> storeOpening_,
+            std::future<std::unique_ptr<SdlLibraries>> sdlStarting_)
         : options(options_),
           out(out_),
           err(err_),
           started(started_),
           storePath(std::move(storePath_)),
           storeOpening(std::move(storeOpening_)),
+          sdlStarting(std::move(sdlStarting_)),
           bench(options_.benchFrames, options_.benchIdle),
           sprites(std::move(decoding)) {}
 
-    /// Opens the window, starts the game (the loading screen, the map or a level, with the
-    /// pieces asked for) and uploads the pictures; the exit status when that failed, else 0.
+    /// Starts the game (the loading screen, the map or a level, with the pieces asked for)
+    /// while SDL starts, then opens the window and uploads the pictures; the exit status
+    /// when that failed, else 0.
     int Start();
     /// Runs frames on real time until the window closes, the game quits, a stop signal
     /// arrives or the benchmark is done.
@@ -179,6 +220,12 @@ class GameRun {
     int Finish();
 
   private:
+    /// Builds the game in a world of the window's size to be; the exit status when that
+    /// failed, else 0.
+    int BuildGame(std::future<std::unique_ptr<engine::AudioOutput>> audio);
+    /// Opens the window on SDL once it has started; false, with the error said, when it
+    /// could not.
+    bool OpenWindow();
     /// The decoded pictures to the renderer; names the ones shown as placeholders.
     void UploadPictures();
 
@@ -189,13 +236,16 @@ class GameRun {
     const std::string storePath;
     std::future<std::unique_ptr<engine::SqliteStore>> storeOpening;
     double windowReady = 0;
-    double gameReady = 0;
+    double gameSeconds = 0;  // building the game, beside SDL's start
     double firstFrame = -1;
     double menuReady = -1;  // the main menu shown with the loading screen gone
     std::unique_ptr<StateFile> stateFile;
     bool frontEnd = false;
 
-    SdlLibraries sdl;
+    std::future<std::unique_ptr<SdlLibraries>> sdlStarting;
+    std::unique_ptr<SdlLibraries> sdl;
+    std::future<void> audioOpening;
+    std::shared_ptr<JsonLinesAnalytics> analytics;
     SdlWindow window;
     std::unique_ptr<SdlRenderer> renderer;
     Host host;
@@ -217,57 +267,64 @@ void GameRun::UploadPictures() {
 }
 
 int GameRun::Start() {
-    if (!sdl.ok) {
-        err << "bloomchain: " << sdl.error << "\n";
-        return 1;
+    const double building = WallSeconds();
+    // The sound device opens once SDL has started; the game plays into a stand-in until then.
+    std::promise<std::unique_ptr<engine::AudioOutput>> audioOpened;
+    const int built = BuildGame(audioOpened.get_future());
+    gameSeconds = WallSeconds() - building;
+    sdl = sdlStarting.get();
+    if (built != 0 || !sdl->ok) {
+        // Whatever the game saved or reported meanwhile is dropped with it: a start that
+        // failed leaves the profile as it was.
+        audioOpened.set_value(nullptr);
+        if (built == 0) err << "bloomchain: " << sdl->error << "\n";
+        return built != 0 ? built : 1;
     }
-    // The sound device opens and the pictures decode (unless they have since before SDL
-    // started) on other threads while the window opens and the game starts.
     const std::string assets = AssetsDir();
-    if (!sprites.valid()) sprites = SdlRenderer::DecodeSprites(assets);
-    auto audioOpening = std::async(std::launch::async, [dir = assets + "/sounds", &log = out] {
-        return SdlAudio::Open(dir, log);
+    audioOpening = std::async(std::launch::async, [dir = assets + "/sounds", &log = out,
+                                                   opened = std::move(audioOpened)]() mutable {
+        opened.set_value(SdlAudio::Open(dir, log));
     });
+    // The pictures decode meanwhile, unless they have since before SDL started.
+    if (!sprites.valid()) sprites = SdlRenderer::DecodeSprites(assets);
+    if (!OpenWindow()) return 1;
+    if (host.session) host.session->HoldSaves(false);
+    if (analytics) analytics->Hold(false);
+    if (!options.stateFilePath.empty())
+        stateFile = std::make_unique<StateFile>(options.stateFilePath);
+    if (!frontEnd) UploadPictures();
+    return 0;
+}
 
-    std::string error;
-    WindowOptions wo;
-    wo.width = options.windowWidth;
-    wo.height = options.windowHeight;
-    wo.fullscreen = options.fullscreen;
-    wo.renderer = options.renderer;
-    const bool opened = window.Open(wo, error);
-    windowReady = WallSeconds();
-    if (!opened) {
-        err << "bloomchain: " << error << "\n";
-        return 1;
-    }
-    const ScreenMapping mapping = window.Mapping();
+int GameRun::BuildGame(std::future<std::unique_ptr<engine::AudioOutput>> audioOpening_) {
+    const std::string assets = AssetsDir();
+    // The size asked for; the window's own replaces it once it is open (a size the player
+    // left it at, full screen, a display that scales).
+    const int width = options.windowWidth, height = options.windowHeight;
     const uint64_t seed =
         options.seedGiven
             ? options.seed
             : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
-    renderer = std::make_unique<SdlRenderer>(window.renderer(), assets);
-
     frontEnd = OpensOnFrontEnd(options);
+    const KeepCLocale numbers;
     try {
-        auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening));
+        auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening_));
         DeferredAudio& sound = *audio;
         auto dev = std::make_unique<SdlDevice>([this] { host.world().quitRequested = true; },
                                                options.online, out);
-        dev->SetWindow(window.window());
         device = dev.get();
         if (options.demo) {
             host.demo = std::make_unique<engine::World>(seed);
-            host.demo->SetScreenSize(mapping.drawableWidth, mapping.drawableHeight);
+            host.demo->SetScreenSize(width, height);
             host.demo->SetAudio(std::move(audio));
             host.demo->SetDevice(std::move(dev));
             BuildDemoScene(*host.demo);
         } else {
             SessionOptions so;
             so.seed = seed;
-            so.screenWidth = mapping.drawableWidth;
-            so.screenHeight = mapping.drawableHeight;
+            so.screenWidth = width;
+            so.screenHeight = height;
             so.storePath = storePath;
             so.storeOpening = std::move(storeOpening);
             so.settingsPath = options.settingsPath;
@@ -277,23 +334,23 @@ int GameRun::Start() {
             so.adNetwork = [ads](engine::World& w) {
                 return std::make_shared<StandInAdNetwork>(w, ads);
             };
-            so.analytics =
+            // Neither the reports nor the profile are written before the window is open.
+            analytics =
                 std::make_shared<JsonLinesAnalytics>(JsonLinesAnalytics::PathBeside(so.storePath));
+            analytics->Hold(true);
+            so.analytics = analytics;
             so.interstitialsOff = options.adsOff;
             so.serverUrl = options.serverUrl;
             so.device = std::move(dev);
             so.audio = std::move(audio);
             host.session = std::make_unique<Session>(std::move(so));
+            host.session->HoldSaves(true);
         }
         engine::World& world = host.world();
         // The saved switches hold before the profile applies them itself.
         engine::Store& store = world.store();
         if (store.HasKey(keys::kMusic)) sound.SetMusicVolume(store.GetInt(keys::kMusic));
         if (store.HasKey(keys::kSound)) sound.SetSoundVolume(store.GetInt(keys::kSound));
-        if (!options.windowGiven && store.HasKey(keys::kWindowWidth) &&
-            store.HasKey(keys::kWindowHeight))
-            window.Resize(static_cast<int>(store.GetInt(keys::kWindowWidth)),
-                          static_cast<int>(store.GetInt(keys::kWindowHeight)));
         if (host.session && frontEnd) {
             // The loading screen, then the main menu: the scene is installed a step a
             // frame, the pictures uploaded once their sprites are known.
@@ -330,11 +387,32 @@ int GameRun::Start() {
         err << "bloomchain: " << e.what() << "\n";
         return 1;
     }
-    gameReady = WallSeconds();
-    if (!options.stateFilePath.empty())
-        stateFile = std::make_unique<StateFile>(options.stateFilePath);
-    if (!frontEnd) UploadPictures();
     return 0;
+}
+
+bool GameRun::OpenWindow() {
+    std::string error;
+    WindowOptions wo;
+    wo.width = options.windowWidth;
+    wo.height = options.windowHeight;
+    wo.fullscreen = options.fullscreen;
+    wo.renderer = options.renderer;
+    const bool opened = window.Open(wo, error);
+    windowReady = WallSeconds();
+    if (!opened) {
+        err << "bloomchain: " << error << "\n";
+        return false;
+    }
+    renderer = std::make_unique<SdlRenderer>(window.renderer(), AssetsDir());
+    device->SetWindow(window.window());
+    engine::Store& store = host.world().store();
+    if (!options.windowGiven && store.HasKey(keys::kWindowWidth) &&
+        store.HasKey(keys::kWindowHeight))
+        window.Resize(static_cast<int>(store.GetInt(keys::kWindowWidth)),
+                      static_cast<int>(store.GetInt(keys::kWindowHeight)));
+    const ScreenMapping m = window.Mapping();
+    host.world().SetScreenSize(m.drawableWidth, m.drawableHeight);
+    return true;
 }
 
 void GameRun::Loop() {
@@ -471,8 +549,8 @@ int GameRun::Finish() {
             << Ms(atlas.seconds)
             << (atlas.missing ? ", " + std::to_string(atlas.missing) + " unreadable" : "") << "\n";
         out << "bench: first frame drawn " << Ms(firstFrame) << " after start (window "
-            << Ms(windowReady - started) << ", game and level " << Ms(gameReady - windowReady)
-            << ", pictures decoded alongside in " << Ms(atlas.seconds) << ")\n";
+            << Ms(windowReady - started) << ", game and level " << Ms(gameSeconds)
+            << " beside SDL's start, pictures decoded alongside in " << Ms(atlas.seconds) << ")\n";
         if (menuReady >= 0) out << "bench: main menu ready " << Ms(menuReady) << " after start\n";
         bench.Print(out);
         out << "bench: peak resident memory " << std::fixed << std::setprecision(1)
@@ -507,9 +585,8 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         decoding = SdlRenderer::DecodeSprites(AssetsDir());
     }
     // Nor does opening the profile, which SDL's start would otherwise wait for: it opens on
-    // a thread of its own. The store
-    // reads numbers through SQLite, which leaves the C locale alone, so SDL setting the
-    // locale meanwhile does not touch it.
+    // a thread of its own. The store reads numbers through SQLite, which leaves the C locale
+    // alone, so SDL setting the locale meanwhile does not touch it.
     std::string storePath;
     std::future<std::unique_ptr<engine::SqliteStore>> storeOpening;
     if (!options.demo) {
@@ -518,8 +595,8 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         storeOpening = std::async(std::launch::async,
                                   [storePath] { return engine::SqliteStore::Open(storePath); });
     }
-    GameRun run(options, out, err, started, std::move(decoding), storePath,
-                std::move(storeOpening));
+    GameRun run(options, out, err, started, std::move(decoding), storePath, std::move(storeOpening),
+                StartSdl());
     if (const int status = run.Start(); status != 0) return status;
     run.Loop();
     return run.Finish();

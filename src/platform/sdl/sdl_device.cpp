@@ -42,7 +42,16 @@ void SdlDevice::CancelAllNotifications() {
     log_ << "notifications cancelled" << std::endl;
 }
 
+void SdlDevice::SetWindow(SDL_Window* window) {
+    window_ = window;
+    if (window_ && screenKeptOn) SDL_DisableScreenSaver();
+}
+
 void SdlDevice::ShowMessage(const std::string& title, const std::string& text) {
+    if (!window_) {
+        pending_.push_back([this, title, text] { ShowMessage(title, text); });
+        return;
+    }
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
                                  window_) != 0)
         log_ << "message: " << title << ": " << text << std::endl;
@@ -51,6 +60,12 @@ void SdlDevice::ShowMessage(const std::string& title, const std::string& text) {
 void SdlDevice::ShowDialog(const std::string& title, const std::string& text,
                            const std::string& yes, const std::string& no,
                            std::function<void(bool)> done) {
+    if (!window_) {
+        pending_.push_back([this, title, text, yes, no, done = std::move(done)]() mutable {
+            ShowDialog(title, text, yes, no, std::move(done));
+        });
+        return;
+    }
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, no.c_str()},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, yes.c_str()},
@@ -102,6 +117,7 @@ void SdlDevice::Quit() {
 
 void SdlDevice::KeepScreenOn(bool on) {
     Device::KeepScreenOn(on);
+    if (!window_) return;  // SetWindow applies it
     if (on) {
         SDL_DisableScreenSaver();
     } else {

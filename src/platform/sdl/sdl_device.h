@@ -20,8 +20,10 @@ class SdlDevice : public engine::Device {
     /// `quit` runs when the game asks to quit (the window then closes at the frame's end).
     SdlDevice(std::function<void()> quit, bool online, std::ostream& log);
 
-    /// The window message boxes belong to (none: free-standing).
-    void SetWindow(SDL_Window* window) { window_ = window; }
+    /// The window message boxes belong to. The game is built while SDL starts: until the
+    /// window is set, what needs SDL waits (message boxes for the main loop, the screen
+    /// saver's state until then).
+    void SetWindow(SDL_Window* window);
     /// Delivers answers that wait for the main loop (image downloads). Once per frame.
     void Pump();
 
