@@ -1,7 +1,6 @@
 #include "platform/sdl/game_app.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -69,7 +68,7 @@ std::string NeedsDisplay(const std::string& why) {
            "); set DISPLAY, or run it under a virtual display: xvfb-run build/bin/bloomchain";
 }
 
-// SDL and its helper libraries, shut down in reverse on every way out.
+// SDL and SDL_ttf, shut down in reverse on every way out.
 struct SdlLibraries {
     bool ok = false;
     std::string error;
@@ -96,10 +95,6 @@ struct SdlLibraries {
             error = NeedsDisplay("no display found");
             return;
         }
-        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-            error = std::string("SDL_image: ") + IMG_GetError();
-            return;
-        }
         if (TTF_Init() != 0) {
             error = std::string("SDL_ttf: ") + TTF_GetError();
             return;
@@ -108,7 +103,6 @@ struct SdlLibraries {
     }
     ~SdlLibraries() {
         if (TTF_WasInit()) TTF_Quit();
-        IMG_Quit();
         SDL_Quit();
     }
 };
@@ -580,10 +574,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     // the game has started. The loading screen draws none, and its first frame comes
     // sooner without four threads decoding beside SDL's start.
     std::future<AtlasSheets> decoding;
-    if (!OpensOnFrontEnd(options)) {
-        IMG_Init(IMG_INIT_PNG);
-        decoding = SdlRenderer::DecodeSprites(AssetsDir());
-    }
+    if (!OpensOnFrontEnd(options)) decoding = SdlRenderer::DecodeSprites(AssetsDir());
     // Nor does opening the profile, which SDL's start would otherwise wait for: it opens on
     // a thread of its own. The store reads numbers through SQLite, which leaves the C locale
     // alone, so SDL setting the locale meanwhile does not touch it.

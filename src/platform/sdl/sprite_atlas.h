@@ -20,7 +20,7 @@ struct SDL_Renderer;
 
 namespace bloom::sdl {
 
-/// Reads a PNG (or any SDL_image format) in the atlas's byte order straight into the `width` x
+/// Reads a PNG (through libpng) in the atlas's byte order straight into the `width` x
 /// `height` place at (x, y) of `sheet`; false when it cannot be read or has another size.
 bool DecodeInto(const std::string& path, PixelImage& sheet, int x, int y, int width, int height);
 /// A PNG's size from its header, without decoding it; false for anything else.
