@@ -157,15 +157,6 @@ PixelBox VisibleBox(const PixelImage& sheet, int x, int y, int width, int height
                     std::min(width, right + margin), std::min(height, bottom + margin)};
 }
 
-void SwapRedAndBlue(PixelImage& sheet, int x, int y, int width, int height) {
-    const int x0 = std::max(0, x), x1 = std::min(sheet.width, x + width);
-    const int y0 = std::max(0, y), y1 = std::min(sheet.height, y + height);
-    for (int row = y0; row < y1; ++row) {
-        uint8_t* p = sheet.At(x0, row);
-        for (int px = x0; px < x1; ++px, p += 4) std::swap(p[0], p[2]);
-    }
-}
-
 void CopyRows(PixelImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height) {
     const int x0 = std::max(0, x), x1 = std::min(dst.width, x + width);
     if (x1 <= x0) return;

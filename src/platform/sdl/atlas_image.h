@@ -76,9 +76,6 @@ PixelBox VisibleBox(const PixelImage& sheet, int x, int y, int width, int height
 /// `extrude` pixels outwards so filtering at the edge never reads a neighbour's pixels.
 /// Parts that fall outside `dst` are dropped.
 void Blit(PixelImage& dst, const PixelImage& src, int x, int y, int extrude);
-/// Trades the first and third byte of each pixel of the `width` x `height` picture at
-/// (x, y): R, G, B, A becomes B, G, R, A.
-void SwapRedAndBlue(PixelImage& sheet, int x, int y, int width, int height);
 /// Copies `height` rows of `width` pixels, `pitch` bytes apart, into `dst` at (x, y);
 /// parts outside `dst` are dropped.
 void CopyRows(PixelImage& dst, const uint8_t* src, int pitch, int x, int y, int width, int height);
