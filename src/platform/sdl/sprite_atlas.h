@@ -20,8 +20,10 @@ struct SDL_Renderer;
 
 namespace bloom::sdl {
 
-/// Reads a PNG (through libpng) in the atlas's byte order straight into the `width` x
-/// `height` place at (x, y) of `sheet`; false when it cannot be read or has another size.
+/// Decodes a PNG of any colour type, depth or interlacing with libpng straight into the
+/// `width` x `height` place at (x, y) of `sheet`, as 8-bit B, G, R, A (colours as stored, no
+/// gamma; no alpha reads as 255). False when it cannot be read whole or has another size;
+/// then its place is left clear.
 bool DecodeInto(const std::string& path, PixelImage& sheet, int x, int y, int width, int height);
 /// A PNG's size from its header, without decoding it; false for anything else.
 bool PngSize(const std::string& path, int& width, int& height);
