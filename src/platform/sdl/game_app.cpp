@@ -187,15 +187,16 @@ class GameRun {
     /// decoding once SDL has).
     /// `storeOpening`: the profile being opened at `storePath` meanwhile (or nothing: the
     /// demo has none).
-    /// `sdlStarting`: SDL and its libraries, starting on a thread of their own.
+    /// `sdlStarting`: SDL and SDL_ttf starting (see StartSdl).
     GameRun(const GameOptions& options_, std::ostream& out_, std::ostream& err_, double started_,
-            std::future<AtlasSheets> decoding, std::string storePath_,
+            std::string assets_, std::future<AtlasSheets> decoding, std::string storePath_,
             std::future<std::unique_ptr<engine::SqliteStore>> storeOpening_,
             std::future<std::unique_ptr<SdlLibraries>> sdlStarting_)
         : options(options_),
           out(out_),
           err(err_),
           started(started_),
+          assets(std::move(assets_)),
           storePath(std::move(storePath_)),
           storeOpening(std::move(storeOpening_)),
           sdlStarting(std::move(sdlStarting_)),
@@ -227,6 +228,7 @@ class GameRun {
     std::ostream& out;
     std::ostream& err;
     const double started;
+    const std::string assets;  // the game's assets folder
     const std::string storePath;
     std::future<std::unique_ptr<engine::SqliteStore>> storeOpening;
     double windowReady = 0;
@@ -234,7 +236,7 @@ class GameRun {
     double firstFrame = -1;
     double menuReady = -1;  // the main menu shown with the loading screen gone
     std::unique_ptr<StateFile> stateFile;
-    bool frontEnd = false;
+    const bool frontEnd = OpensOnFrontEnd(options);  // the loading screen, then the menu
 
     std::future<std::unique_ptr<SdlLibraries>> sdlStarting;
     std::unique_ptr<SdlLibraries> sdl;
@@ -274,7 +276,6 @@ int GameRun::Start() {
         if (built == 0) err << "bloomchain: " << sdl->error << "\n";
         return built != 0 ? built : 1;
     }
-    const std::string assets = AssetsDir();
     audioOpening = std::async(std::launch::async, [dir = assets + "/sounds", &log = out,
                                                    opened = std::move(audioOpened)]() mutable {
         opened.set_value(SdlAudio::Open(dir, log));
@@ -291,7 +292,6 @@ int GameRun::Start() {
 }
 
 int GameRun::BuildGame(std::future<std::unique_ptr<engine::AudioOutput>> audioOpening_) {
-    const std::string assets = AssetsDir();
     // The size asked for; the window's own replaces it once it is open (a size the player
     // left it at, full screen, a display that scales).
     const int width = options.windowWidth, height = options.windowHeight;
@@ -300,7 +300,6 @@ int GameRun::BuildGame(std::future<std::unique_ptr<engine::AudioOutput>> audioOp
             ? options.seed
             : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
-    frontEnd = OpensOnFrontEnd(options);
     const KeepCLocale numbers;
     try {
         auto audio = std::make_unique<DeferredAudio>(std::move(audioOpening_));
@@ -397,7 +396,7 @@ bool GameRun::OpenWindow() {
         err << "bloomchain: " << error << "\n";
         return false;
     }
-    renderer = std::make_unique<SdlRenderer>(window.renderer(), AssetsDir());
+    renderer = std::make_unique<SdlRenderer>(window.renderer(), assets);
     device->SetWindow(window.window());
     engine::Store& store = host.world().store();
     if (!options.windowGiven && store.HasKey(keys::kWindowWidth) &&
@@ -574,7 +573,8 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     // the game has started. The loading screen draws none, and its first frame comes
     // sooner without four threads decoding beside SDL's start.
     std::future<AtlasSheets> decoding;
-    if (!OpensOnFrontEnd(options)) decoding = SdlRenderer::DecodeSprites(AssetsDir());
+    const std::string assets = AssetsDir();
+    if (!OpensOnFrontEnd(options)) decoding = SdlRenderer::DecodeSprites(assets);
     // Nor does opening the profile, which SDL's start would otherwise wait for: it opens on
     // a thread of its own. The store reads numbers through SQLite, which leaves the C locale
     // alone, so SDL setting the locale meanwhile does not touch it.
@@ -586,8 +586,8 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         storeOpening = std::async(std::launch::async,
                                   [storePath] { return engine::SqliteStore::Open(storePath); });
     }
-    GameRun run(options, out, err, started, std::move(decoding), storePath, std::move(storeOpening),
-                StartSdl());
+    GameRun run(options, out, err, started, assets, std::move(decoding), storePath,
+                std::move(storeOpening), StartSdl());
     if (const int status = run.Start(); status != 0) return status;
     run.Loop();
     return run.Finish();
