@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "online/friends_on_map.h"
+#include "online/http_link.h"
 #include "online/invite_panel.h"
 #include "online/leaderboard.h"
 #include "online/social_controller.h"
@@ -78,12 +78,9 @@ HttpOnlineService::~HttpOnlineService() {
 }
 
 void HttpOnlineService::WorkerLoop() {
-    httplib::Client http(baseUrl_);
-    http.set_connection_timeout(2, 0);
-    http.set_read_timeout(10, 0);
-    http.set_keep_alive(true);
-    http.set_tcp_nodelay(true);
-    http.set_write_timeout(10, 0);
+    HttpOptions options;
+    options.keepAlive = true;
+    const std::unique_ptr<HttpLink> http = OpenHttpLink(baseUrl_, options);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -92,16 +89,12 @@ void HttpOnlineService::WorkerLoop() {
         jobs_.pop_front();
         ++busy_;
         lock.unlock();
-        httplib::Headers headers;
-        if (!job.token.empty()) headers.emplace("Authorization", "Bearer " + job.token);
+        HttpHeaders headers;
+        if (!job.token.empty()) headers.emplace_back("Authorization", "Bearer " + job.token);
         const Request& r = job.request;
-        httplib::Result res =
-            r.method == "GET"    ? http.Get(r.path, headers)
-            : r.method == "POST" ? http.Post(r.path, headers, r.body, "application/json")
-            : r.method == "PUT"  ? http.Put(r.path, headers, r.body, "application/json")
-                                 : http.Delete(r.path, headers);
+        const HttpReply reply = http->Send(r.method, r.path, headers, r.body, "application/json");
         Answer answer;
-        if (res) answer = Answer{res->status, res->body};
+        if (reply.status != 0) answer = Answer{reply.status, reply.body};
         answer.token = std::move(job.token);
         lock.lock();
         --busy_;

@@ -1,6 +1,6 @@
 #include "online/service_settings_source.h"
 
-#include <httplib.h>
+#include "online/http_link.h"
 
 namespace bloom {
 
@@ -18,13 +18,12 @@ void ServiceSettingsSource::Fetch(Delivery done) {
     if (answer_) return;
     answer_ = std::make_shared<Answer>();
     worker_ = std::thread([url = baseUrl_, answer = answer_] {
-        httplib::Client http(url);
-        http.set_connection_timeout(2, 0);
-        http.set_read_timeout(5, 0);
+        HttpOptions options;
+        options.readSeconds = 5;
         std::optional<std::string> text;
-        if (httplib::Result res = http.Get("/settings");
-            res && res->status == 200 && res->body.size() <= kMaxSettingsBytes)
-            text = res->body;
+        if (HttpReply reply = OpenHttpLink(url, options)->Send("GET", "/settings", {}, {}, {});
+            reply.status == 200 && reply.body.size() <= kMaxSettingsBytes)
+            text = std::move(reply.body);
         std::lock_guard lock(answer->mutex);
         answer->text = std::move(text);
         answer->arrived = true;
