@@ -1,9 +1,9 @@
 #pragma once
 // Per-thread free lists of small blocks by size class (16-byte steps up to 2 KiB; larger
-// blocks go to the allocator). What a frame makes and drops by the thousand (objects,
-// components, their lifetime tokens, routine frames) comes back from here instead of the
-// allocator. Each thread keeps its own lists, so worlds on separate threads never share
-// one; a block may be given back on any thread.
+// blocks go to the allocator). New blocks are cut from chunks, in the order they are asked for.
+// What a frame makes and drops by the thousand (objects, components, their lifetime tokens, routine
+// frames) comes back from here instead of the allocator. Each thread keeps its own lists, so worlds
+// on separate threads never share one; a block may be given back on any thread.
 
 #include <cstddef>
 
@@ -20,6 +20,10 @@ struct FreeBlock {
 /// This thread's free lists by size class, once its pool is made: null before, after it is
 /// gone, and always where blocks are not pooled (under the address sanitizer).
 extern thread_local constinit FreeBlock** tlsFreeBlocks;
+
+/// How many chunks new blocks have been cut from, by all threads (none where blocks are not
+/// pooled).
+std::size_t ChunksCut();
 
 void* TakeBlockSlow(std::size_t size);
 void GiveBlockSlow(void* block, std::size_t size) noexcept;
