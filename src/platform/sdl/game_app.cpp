@@ -188,14 +188,17 @@ class GameRun {
     /// `storeOpening`: the profile being opened at `storePath` meanwhile (or nothing: the
     /// demo has none).
     /// `sdlStarting`: SDL and SDL_ttf starting (see StartSdl).
+    /// `loaded`: the processor time spent before `started`, loading the program and its
+    /// libraries and running their set-up.
     GameRun(const GameOptions& options_, std::ostream& out_, std::ostream& err_, double started_,
-            std::string assets_, std::future<AtlasSheets> decoding, std::string storePath_,
-            std::future<std::unique_ptr<engine::SqliteStore>> storeOpening_,
+            double loaded_, std::string assets_, std::future<AtlasSheets> decoding,
+            std::string storePath_, std::future<std::unique_ptr<engine::SqliteStore>> storeOpening_,
             std::future<std::unique_ptr<SdlLibraries>> sdlStarting_)
         : options(options_),
           out(out_),
           err(err_),
           started(started_),
+          loaded(loaded_),
           assets(std::move(assets_)),
           storePath(std::move(storePath_)),
           storeOpening(std::move(storeOpening_)),
@@ -228,6 +231,7 @@ class GameRun {
     std::ostream& out;
     std::ostream& err;
     const double started;
+    const double loaded;
     const std::string assets;  // the game's assets folder
     const std::string storePath;
     std::future<std::unique_ptr<engine::SqliteStore>> storeOpening;
@@ -544,6 +548,8 @@ int GameRun::Finish() {
         out << "bench: first frame drawn " << Ms(firstFrame) << " after start (window "
             << Ms(windowReady - started) << ", game and level " << Ms(gameSeconds)
             << " beside SDL's start, pictures decoded alongside in " << Ms(atlas.seconds) << ")\n";
+        out << "bench: before the start " << Ms(loaded)
+            << " (the program and its libraries loaded and set up)\n";
         if (menuReady >= 0) out << "bench: main menu ready " << Ms(menuReady) << " after start\n";
         bench.Print(out);
         out << "bench: peak resident memory " << std::fixed << std::setprecision(1)
@@ -565,6 +571,8 @@ int GameRun::Finish() {
 
 int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     const double started = WallSeconds();
+    // Before this the process only loaded and set up: that was all processor time.
+    const double loaded = engine::ProcessCpuSeconds();
     // First, while no other thread reads the environment.
     PrepareComposeTable();
     InstallStopHandlers();
@@ -586,7 +594,7 @@ int RunGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
         storeOpening = std::async(std::launch::async,
                                   [storePath] { return engine::SqliteStore::Open(storePath); });
     }
-    GameRun run(options, out, err, started, assets, std::move(decoding), storePath,
+    GameRun run(options, out, err, started, loaded, assets, std::move(decoding), storePath,
                 std::move(storeOpening), StartSdl());
     if (const int status = run.Start(); status != 0) return status;
     run.Loop();
