@@ -54,7 +54,8 @@ struct Depot {
     // Whether each list above holds a block: set and cleared under the lock, read without
     // it by threads that would otherwise cut a new block.
     std::atomic<bool> holds[kBlockClasses] = {};
-    Cutter cutter;
+    Cutter cutter;              // where blocks are cut while a thread's pool is gone
+    std::vector<Cutter> rests;  // the rests of chunks that ended threads were cutting
     std::vector<void*> chunks;  // every chunk cut from, kept reachable
 
     // These with the lock held.
@@ -67,7 +68,13 @@ struct Depot {
         if (!free[k]) holds[k].store(false, std::memory_order_relaxed);
         return block;
     }
+    // Cuts from `from`, or else from a rest left behind, or else from a new chunk (what was
+    // left of `from`, less than a block, stays unused).
     void* Cut(Cutter& from, std::size_t bytes) {
+        while (from.left < bytes && !rests.empty()) {
+            from = rests.back();
+            rests.pop_back();
+        }
         if (from.left < bytes) {
             from.next = static_cast<char*>(::operator new(kChunk));
             from.left = kChunk;
@@ -87,8 +94,10 @@ class BlockPool {
     BlockPool() {
         Depot& depot = TheDepot();
         std::lock_guard lock(depot.mutex);
-        cutter_ = depot.cutter;
-        depot.cutter = {};
+        if (!depot.rests.empty()) {
+            cutter_ = depot.rests.back();
+            depot.rests.pop_back();
+        }
         tlsFreeBlocks = free_;
     }
     ~BlockPool() {
@@ -99,8 +108,7 @@ class BlockPool {
         for (std::size_t k = 0; k < kBlockClasses; ++k) {
             while (void* block = PopBlock(free_, k)) depot.Push(k, block);
         }
-        // Of two rests the longer is kept; the other is less than a chunk.
-        if (cutter_.left > depot.cutter.left) depot.cutter = cutter_;
+        if (cutter_.left > 0) depot.rests.push_back(cutter_);
     }
     void* Take(std::size_t size) {
         const std::size_t k = BlockClassOf(size);

@@ -9,6 +9,7 @@
 #include <barrier>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -98,6 +99,33 @@ TEST(SmallBlocks, ThreadsThatEndLeaveTheirBlocksToTheNext) {
     for (int g = 0; g < 4; ++g) generation();
     // Five generations of the same demand hold about what one did, not five times as much.
     EXPECT_LT(ChunksCut() - before, 2 * first);
+}
+
+TEST(SmallBlocks, ShortThreadsCutOnFromTheChunksOthersBegan) {
+    GiveBlock(TakeBlock(16), 16);
+    if (ChunksCut() == 0) GTEST_SKIP() << "blocks are not pooled in this build";
+    // Fifty rounds of four threads that each keep a few blocks: 128 KB in all, two chunks'
+    // worth. Each thread begins where an ended one left off, not on a chunk of its own.
+    constexpr int kRounds = 50, kThreads = 4, kEach = 10;
+    std::vector<Taken> kept;
+    std::mutex keptMutex;
+    const std::size_t before = ChunksCut();
+    for (int r = 0; r < kRounds; ++r) {
+        std::barrier sync(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                sync.arrive_and_wait();  // all four alive at once
+                std::vector<Taken> mine;
+                for (int i = 0; i < kEach; ++i) mine.push_back({TakeBlock(64), 64});
+                std::lock_guard lock(keptMutex);
+                kept.insert(kept.end(), mine.begin(), mine.end());
+            });
+        }
+        for (std::thread& th : threads) th.join();
+    }
+    EXPECT_LE(ChunksCut() - before, 2u + kThreads);
+    GiveAll(kept);
 }
 
 // A thread local made before the thread's pool is destroyed after it.
