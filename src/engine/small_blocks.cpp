@@ -91,15 +91,9 @@ Depot& TheDepot() {
 
 class BlockPool {
   public:
-    BlockPool() {
-        Depot& depot = TheDepot();
-        std::lock_guard lock(depot.mutex);
-        if (!depot.rests.empty()) {
-            cutter_ = depot.rests.back();
-            depot.rests.pop_back();
-        }
-        tlsFreeBlocks = free_;
-    }
+    // It starts with nothing to cut from: its first cut takes a rest an ended thread left, or
+    // a new chunk (Depot::Cut).
+    BlockPool() { tlsFreeBlocks = free_; }
     ~BlockPool() {
         gone = true;
         tlsFreeBlocks = nullptr;

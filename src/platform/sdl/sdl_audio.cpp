@@ -35,7 +35,7 @@ void QuietAlsa() {
 
 // SDL_mixer is loaded when sound first opens, on the thread that opens it, not with the
 // program: with the decoders it brings (FluidSynth and GLib, JACK, FLAC, mpg123, Opus, ...)
-// it is sixteen libraries the start would otherwise load before anything else.
+// it is fourteen libraries the start would otherwise load before anything else.
 #if defined(__APPLE__)
 constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.0.dylib";
 #else
